@@ -1,0 +1,15 @@
+// Conversion between CP932 (engine texts and names) and UTF-8 (the OS side).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mireta::platform {
+
+// Bytes that are not valid CP932 become U+FFFD; never fails.
+std::string cp932_to_utf8(std::string_view cp932);
+// nullopt when the text has a character CP932 cannot hold.
+std::optional<std::string> utf8_to_cp932(std::string_view utf8);
+
+}  // namespace mireta::platform

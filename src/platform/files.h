@@ -1,0 +1,76 @@
+// The native file system. Engine names are CP932 with '\' separators; they
+// become native (UTF-8, '/') paths only here, at the disk.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mireta::platform {
+
+// Native form of an engine path: CP932 -> UTF-8 and '\' -> '/' (the second
+// byte of a double-byte character is never taken for a separator). The drive
+// form "Z:\" stands for the root "/".
+std::string engine_to_native(std::string_view engine_path);
+// Engine form of an absolute native path: "/home/ann/x" -> "Z:\home\ann\x"
+// in CP932 (characters CP932 cannot hold become '?').
+std::string native_to_engine(std::string_view native_path);
+
+enum class ReadStatus { kOk, kNotFound, kOpenFailed, kTooLarge, kReadFailed };
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::kNotFound;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Whole-file reads are limited to this many bytes (the engine's sizes are int32).
+inline constexpr std::uint64_t kMaxWholeFileBytes = 0x7FFFFFFF;
+
+// Finds an existing path. `base` is taken as it is (a folder the program
+// chose); each component of `relative` ('/'-separated) is first tried exactly,
+// then matched ASCII-case-insensitively against the folder's entries, so game
+// folders copied from Windows in any case still work.
+std::optional<std::string> resolve_path(const std::string& base, std::string_view relative);
+
+bool is_regular_file(const std::string& path);
+bool is_directory(const std::string& path);
+std::optional<std::uint64_t> file_size(const std::string& path);
+ReadResult read_file(const std::string& path);
+// Writes to a temporary file beside `path`, flushes it and renames it over
+// `path`, so a crash never leaves a half-written file.
+bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes);
+bool make_directories(const std::string& path);
+bool remove_file(const std::string& path);
+std::vector<std::string> list_directory(const std::string& path);
+// Creates and deletes a temporary file in `folder`; false when that fails.
+bool probe_writable(const std::string& folder);
+// Absolute, lexically normalised form of `path` (relative to the current folder).
+std::string absolute_path(const std::string& path);
+
+// Positioned reads of one open file (appended blocks, packs).
+class RandomAccessFile {
+ public:
+  virtual ~RandomAccessFile() = default;
+  virtual std::uint64_t size() const = 0;
+  // Reads exactly out.size() bytes at `offset`; false on a short read.
+  virtual bool read_at(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
+};
+
+std::unique_ptr<RandomAccessFile> open_random_access(const std::string& path);
+
+// A RandomAccessFile over bytes in memory (tests, fuzzing).
+class MemoryFile final : public RandomAccessFile {
+ public:
+  explicit MemoryFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  bool read_at(std::uint64_t offset, std::span<std::uint8_t> out) const override;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace mireta::platform

@@ -1,0 +1,72 @@
+// Everything the engine needs from the outside world, in one object.
+#pragma once
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/message_sink.h"
+#include "platform/process.h"
+#include "platform/video.h"
+
+namespace mireta::platform {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual Clock& clock() = 0;
+  virtual MessageSink& message_sink() = 0;
+  virtual Video& video() = 0;
+  virtual const Environment& environment() = 0;
+  virtual Spawner& spawner() = 0;
+};
+
+// SDL2 desktop: windows, events, dialogs. nullptr when SDL cannot start.
+std::unique_ptr<Platform> make_sdl_platform();
+
+// No window and no audio: messages go to stderr, the real clock and
+// environment are used. Tests build a HeadlessPlatform and replace parts.
+class HeadlessVideo final : public Video {
+ public:
+  DesktopMode desktop_mode() override { return mode; }
+  bool pump_events() override {
+    if (close_requested) running = false;
+    return running;
+  }
+  void post_close_request(int window) override {
+    if (window == 0) close_requested = true;
+  }
+  void raise_main_window() override { ++raise_count; }
+  void set_cursor_visible(bool visible) override { cursor_visible = visible; }
+
+  DesktopMode mode{1920, 1080, 32, 60};
+  bool running = true;
+  bool close_requested = false;
+  int raise_count = 0;
+  bool cursor_visible = true;
+};
+
+class HeadlessPlatform final : public Platform {
+ public:
+  HeadlessPlatform();  // stderr sink, monotonic clock, process environment, posix spawner
+  Clock& clock() override { return *clock_; }
+  MessageSink& message_sink() override { return *sink_; }
+  Video& video() override { return video_; }
+  const Environment& environment() override { return *env_; }
+  Spawner& spawner() override { return *spawner_; }
+
+  void set_clock(std::unique_ptr<Clock> c) { clock_ = std::move(c); }
+  void set_message_sink(std::unique_ptr<MessageSink> s) { sink_ = std::move(s); }
+  void set_environment(std::unique_ptr<Environment> e) { env_ = std::move(e); }
+  void set_spawner(std::unique_ptr<Spawner> s) { spawner_ = std::move(s); }
+  HeadlessVideo& headless_video() { return video_; }
+
+ private:
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<MessageSink> sink_;
+  std::unique_ptr<Environment> env_;
+  std::unique_ptr<Spawner> spawner_;
+  HeadlessVideo video_;
+};
+
+}  // namespace mireta::platform
