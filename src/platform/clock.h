@@ -18,7 +18,9 @@ constexpr bool time_reached(std::uint32_t now, std::uint32_t deadline) {
   return static_cast<std::int32_t>(now - deadline) >= 0;
 }
 // Milliseconds from `earlier` to `later`, across the wrap.
-constexpr std::uint32_t elapsed_ms(std::uint32_t earlier, std::uint32_t later) { return later - earlier; }
+constexpr std::uint32_t elapsed_ms(std::uint32_t earlier, std::uint32_t later) {
+  return later - earlier;
+}
 
 // CLOCK_MONOTONIC in milliseconds.
 std::unique_ptr<Clock> make_monotonic_clock();

@@ -11,5 +11,8 @@ namespace mireta::platform {
 std::string cp932_to_utf8(std::string_view cp932);
 // nullopt when the text has a character CP932 cannot hold.
 std::optional<std::string> utf8_to_cp932(std::string_view utf8);
+// Like utf8_to_cp932, but each character CP932 cannot hold (or each invalid
+// UTF-8 sequence) becomes `replacement`; never fails.
+std::string utf8_to_cp932_lossy(std::string_view utf8, char replacement = '?');
 
 }  // namespace mireta::platform

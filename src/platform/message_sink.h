@@ -46,7 +46,8 @@ class RecordingMessageSink final : public MessageSink {
  public:
   DialogAnswer show(const DialogRequest& request) override {
     shown.push_back(request);
-    if (next_answers.empty()) return request.kind == DialogKind::kSystemBox ? DialogAnswer::kOk : DialogAnswer::kExit;
+    if (next_answers.empty())
+      return request.kind == DialogKind::kSystemBox ? DialogAnswer::kOk : DialogAnswer::kExit;
     DialogAnswer a = next_answers.front();
     next_answers.erase(next_answers.begin());
     return a;
