@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and then plays the demo game or runs the tests.
+#   scripts/setup.sh play       build and play the bundled demo game
+#   scripts/setup.sh test       build and run the test suite
+#   scripts/setup.sh sanitize   build and run the test suite under ASan + UBSan
+#   scripts/setup.sh fuzz       build the fuzz targets with clang and run each briefly
+set -euo pipefail
+
+mode="${1:-play}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+packages=(build-essential cmake ninja-build pkg-config git
+          libsdl2-dev libsnappy-dev zlib1g-dev libdeflate-dev
+          libgtest-dev libgmock-dev libbenchmark-dev)
+case "$mode" in
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+esac
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+install_missing "${packages[@]}"
+
+case "$mode" in
+  play)
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    exec build/src/app/mireta build/games/demo
+    ;;
+  test)
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    ;;
+  sanitize)
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRETA_SANITIZE=ON -DMIRETA_BUILD_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ;;
+  fuzz)
+    CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMIRETA_FUZZ=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF
+    for target in build-fuzz/fuzz/*/*; do
+      [ -f "$target" ] && [ -x "$target" ] || continue
+      echo "== $(basename "$target")"
+      "$target" -max_total_time="${FUZZ_SECONDS:-10}" -print_final_stats=0 >/dev/null 2>&1 \
+        || { echo "fuzz target $target failed"; exit 1; }
+    done
+    ;;
+  *)
+    echo "usage: scripts/setup.sh play|test|sanitize|fuzz" >&2
+    exit 2
+    ;;
+esac

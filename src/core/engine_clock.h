@@ -1,0 +1,45 @@
+// The engine's millisecond clock. Normally the platform's clock; with
+// --fixed-step it advances exactly one frame budget per frame, in 16.16 fixed
+// point (at 60 frames per second steps of 16 and 17 ms), so runs are
+// deterministic.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace mireta {
+
+class EngineClock {
+ public:
+  EngineClock(platform::Clock& clock, bool fixed_step)
+      : clock_(clock), fixed_step_(fixed_step), start_(clock.now_ms()) {}
+
+  bool fixed_step() const { return fixed_step_; }
+  std::uint32_t now_ms() const {
+    return fixed_step_ ? start_ + static_cast<std::uint32_t>(elapsed_16_16_ >> 16) : clock_.now_ms();
+  }
+  // Frames per second (1..1000); the frame budget follows it.
+  void set_frame_rate(std::uint32_t fps) {
+    if (fps == 0) fps = 1;
+    if (fps > 1000) fps = 1000;
+    budget_16_16_ = (std::uint64_t{1000} << 16) / fps;
+  }
+  std::uint64_t frame_budget_16_16() const { return budget_16_16_; }
+  // Called once per frame; moves the fixed-step clock on.
+  void end_frame() {
+    if (fixed_step_) elapsed_16_16_ += budget_16_16_;
+  }
+  void sleep_ms(std::uint32_t ms) {
+    if (!fixed_step_) clock_.sleep_ms(ms);
+  }
+
+ private:
+  platform::Clock& clock_;
+  bool fixed_step_;
+  std::uint32_t start_;
+  std::uint64_t elapsed_16_16_ = 0;
+  std::uint64_t budget_16_16_ = (std::uint64_t{1000} << 16) / 60;
+};
+
+}  // namespace mireta
