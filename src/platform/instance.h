@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mireta::platform {
 
@@ -52,5 +53,9 @@ class RaiseListener {
 
 // Asks the instance listening under `name` to come forward; false when none listens.
 bool send_raise_request(const std::string& folder, const std::string& name);
+// Connects to that socket and sends `bytes` as they are (tests of the
+// listener's checks); false when nobody listens or sending failed.
+bool send_to_raise_socket(const std::string& folder, const std::string& name,
+                          std::string_view bytes);
 
 }  // namespace mireta::platform

@@ -10,6 +10,8 @@ namespace mireta::platform {
 std::string executable_path();
 // Processors available to this process (at least 1).
 unsigned processor_count();
+// True when the effective user is root, whom file permissions do not stop.
+bool running_as_root();
 
 // Starts programs by argument vector, never through a shell.
 class Spawner {

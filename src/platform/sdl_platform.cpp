@@ -1,1 +1,147 @@
-// Implemented with the platform layer.
+// The SDL2 desktop platform. Every call here belongs on the main thread.
+#include <SDL.h>
+
+#include <array>
+
+#include "platform/platform.h"
+
+namespace mireta::platform {
+namespace {
+
+constexpr int kEditButton = 1;
+constexpr int kExitButton = 2;
+
+class SdlMessageSink final : public MessageSink {
+ public:
+  DialogAnswer show(const DialogRequest& request) override {
+    if (request.kind == DialogKind::kSystemBox) {
+      if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, request.caption.c_str(),
+                                   request.text.c_str(), nullptr) != 0) {
+        return fallback_.show(request);
+      }
+      return DialogAnswer::kOk;
+    }
+    return show_error_dialog(request);
+  }
+
+ private:
+  DialogAnswer show_error_dialog(const DialogRequest& request) {
+    // "編集(&E)" is offered only when asked for and is then the Return default;
+    // Escape always means "終了(&X)".
+    const std::uint32_t exit_flags =
+        SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT |
+        (request.edit_button ? 0u : std::uint32_t{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT});
+    std::array<SDL_MessageBoxButtonData, 2> buttons{};
+    int count = 0;
+    if (request.edit_button) {
+      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kEditButton, "編集(&E)"};
+    }
+    buttons[count++] = {exit_flags, kExitButton, "終了(&X)"};
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.window = nullptr;  // the window code will pass the main window here
+    data.title = request.caption.c_str();
+    data.message = request.text.c_str();
+    data.numbuttons = count;
+    data.buttons = buttons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return fallback_.show(request);
+    return pressed == kEditButton ? DialogAnswer::kEdit : DialogAnswer::kExit;
+  }
+
+  StderrMessageSink fallback_;  // no display: the headless line
+};
+
+class SdlVideo final : public Video {
+ public:
+  SdlVideo() : close_event_(SDL_RegisterEvents(1)) {}
+
+  DesktopMode desktop_mode() override {
+    SDL_DisplayMode m{};
+    DesktopMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0) return mode;
+    mode.width = m.w;
+    mode.height = m.h;
+    mode.bits_per_pixel =
+        SDL_BYTESPERPIXEL(m.format) == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(m.format));
+    mode.refresh_rate = m.refresh_rate < 60 ? -1 : m.refresh_rate;
+    return mode;
+  }
+
+  bool pump_events() override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+      if (event.type == SDL_QUIT) {
+        running_ = false;
+      } else if (close_event_ != kNoEvent && event.type == close_event_) {
+        handle_close(event.user.code);
+      }
+    }
+    return running_;
+  }
+
+  void post_close_request(int window) override {
+    if (close_event_ == kNoEvent) return;
+    SDL_Event event{};
+    event.type = close_event_;
+    event.user.code = window;
+    SDL_PushEvent(&event);
+  }
+
+  void raise_main_window() override {}  // no window exists yet
+
+  void set_cursor_visible(bool visible) override {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+ private:
+  static constexpr std::uint32_t kNoEvent = static_cast<std::uint32_t>(-1);
+
+  // There are no windows yet: closing the main window ends the program at
+  // once. The window code takes this over (closing sub-windows, asking the
+  // scripts first).
+  void handle_close(int window) {
+    if (window != 0) return;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
+
+  std::uint32_t close_event_;
+  bool running_ = true;
+};
+
+class SdlPlatform final : public Platform {
+ public:
+  SdlPlatform()
+      : clock_(make_monotonic_clock()),
+        env_(std::make_unique<ProcessEnvironment>()),
+        spawner_(std::make_unique<PosixSpawner>()) {}
+  ~SdlPlatform() override { SDL_QuitSubSystem(kSubsystems); }
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  static constexpr std::uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+  Clock& clock() override { return *clock_; }
+  MessageSink& message_sink() override { return sink_; }
+  Video& video() override { return video_; }
+  const Environment& environment() override { return *env_; }
+  Spawner& spawner() override { return *spawner_; }
+
+ private:
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<Environment> env_;
+  std::unique_ptr<Spawner> spawner_;
+  SdlMessageSink sink_;
+  SdlVideo video_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_sdl_platform() {
+  if (SDL_InitSubSystem(SdlPlatform::kSubsystems) != 0) return nullptr;
+  return std::make_unique<SdlPlatform>();
+}
+
+}  // namespace mireta::platform
