@@ -1,6 +1,7 @@
 // Everything the engine needs from the outside world, in one object.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/clock.h"
@@ -33,6 +34,7 @@ class HeadlessVideo final : public Video {
     if (close_requested) running = false;
     return running;
   }
+  // May be called from the frame thread.
   void post_close_request(int window) override {
     if (window == 0) close_requested = true;
   }
@@ -40,8 +42,8 @@ class HeadlessVideo final : public Video {
   void set_cursor_visible(bool visible) override { cursor_visible = visible; }
 
   DesktopMode mode{1920, 1080, 32, 60};
-  bool running = true;
-  bool close_requested = false;
+  std::atomic<bool> running{true};
+  std::atomic<bool> close_requested{false};
   int raise_count = 0;
   bool cursor_visible = true;
 };
