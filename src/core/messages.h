@@ -67,6 +67,8 @@ class Messages {
   // The text a number shows: built-in first, then qse.qbn, else the internal-error text.
   std::string_view lookup(std::uint32_t number) const;
   bool dialog_shown() const { return dialog_shown_; }
+  // True once any fatal numbered message was raised in this run.
+  bool fatal_raised() const { return fatal_raised_; }
   const std::optional<ScriptPosition>& error_position() const { return error_position_; }
 
  private:
@@ -88,6 +90,7 @@ class Messages {
   std::function<void(const ScriptPosition&)> editor_hook_;
   std::function<void()> cursor_hook_;
   bool dialog_shown_ = false;
+  bool fatal_raised_ = false;
   std::optional<ScriptPosition> error_position_;
 };
 
