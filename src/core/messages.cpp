@@ -49,7 +49,10 @@ void Messages::emit(std::uint32_t number, bool fatal, bool with_position,
   }
   // A non-fatal message leaves the flag alone: a warning must not cancel a
   // quit that is already under way.
-  if (fatal) quit_flag_.store(1);
+  if (fatal) {
+    quit_flag_.store(1);
+    fatal_raised_ = true;
+  }
   text += format_message(lookup(number), args, kTextLimit);
   text.resize(sjis::truncate_length(text, kTextLimit));
   show_dialog(number, text);
