@@ -1,0 +1,63 @@
+#include "vm/variable_declarations.h"
+
+#include "core/byte_reader.h"
+#include "vm/load_messages.h"
+#include "vm/qbn_format.h"
+
+namespace mireta::vm {
+namespace {
+
+enum class RecordResult { kOk, kDamaged, kTooManyDimensions };
+
+RecordResult read_record(ByteReader& in, VariableDeclaration& decl) {
+  decl.scope = in.u8();
+  decl.kind = in.u8();
+  decl.script_number = in.u16();
+  decl.variable = in.u16();
+  decl.value_type = in.u8();
+  std::uint8_t dims = in.u8();
+  if (!in.ok()) return RecordResult::kDamaged;
+  if (dims > qbn::kMaxDimensions) return RecordResult::kTooManyDimensions;
+  for (std::uint8_t d = 0; d < dims; ++d) decl.dimensions.push_back(in.u32());
+  switch (static_cast<ValueType>(decl.value_type)) {
+    case ValueType::kInteger:
+      decl.integer = in.i64();
+      break;
+    case ValueType::kReal:
+      decl.real = in.f64();
+      break;
+    case ValueType::kText: {
+      auto expr = in.bytes(in.u16());
+      decl.text_expression.assign(expr.begin(), expr.end());
+      break;
+    }
+    default:
+      break;
+  }
+  return in.ok() ? RecordResult::kOk : RecordResult::kDamaged;
+}
+
+}  // namespace
+
+std::optional<std::vector<VariableDeclaration>> parse_variable_declarations(
+    std::span<const std::uint8_t> file, Messages& messages) {
+  ByteReader in(file);
+  in.skip(8);
+  std::uint16_t count = in.u16();
+  std::vector<VariableDeclaration> decls(in.ok() ? count : 0);
+  for (VariableDeclaration& decl : decls) {
+    RecordResult result = read_record(in, decl);
+    if (result == RecordResult::kTooManyDimensions) {
+      messages.show_message(kMsgVariableOutOfRange, true);
+      return std::nullopt;
+    }
+    if (result == RecordResult::kDamaged) break;
+  }
+  if (!in.ok()) {
+    report_damaged(messages, kDeclarationFileName);
+    return std::nullopt;
+  }
+  return decls;
+}
+
+}  // namespace mireta::vm
