@@ -108,16 +108,17 @@ std::optional<std::string> instance_directory(const Environment& env) {
   std::string folder;
   auto runtime = env.get("XDG_RUNTIME_DIR");
   if (runtime && !runtime->empty() && runtime->front() == '/') {
-    folder = in_folder(*runtime, "mireta/");
+    folder = in_folder(*runtime, "mireta");
   } else {
-    folder = "/tmp/mireta-" + std::to_string(::geteuid()) + "/";
+    folder = "/tmp/mireta-" + std::to_string(::geteuid());
   }
+  // No trailing slash here: lstat must see a symbolic link, not its target.
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   struct stat st;
   if (::lstat(folder.c_str(), &st) != 0) return std::nullopt;
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
     return std::nullopt;
-  return folder;
+  return folder + "/";
 }
 
 LockResult NamedLock::acquire(const std::string& folder, const std::string& name,

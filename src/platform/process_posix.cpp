@@ -37,7 +37,9 @@ unsigned processor_count() {
   return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
-bool running_as_root() { return ::geteuid() == 0; }
+bool running_as_root() {
+  return ::geteuid() == 0;
+}
 
 // The child is reaped by a detached thread, so spawning never blocks the
 // caller and never leaves a zombie behind, whatever SIGCHLD disposition the

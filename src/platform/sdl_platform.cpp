@@ -68,13 +68,19 @@ class SdlVideo final : public Video {
     return mode;
   }
 
+  // SDL does not return events pushed during a polling pass until the next
+  // pass, so a pass that pushed the quit event is followed by another one.
   bool pump_events() override {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-      if (event.type == SDL_QUIT) {
-        running_ = false;
-      } else if (close_event_ != kNoEvent && event.type == close_event_) {
-        handle_close(event.user.code);
+    bool pushed = true;
+    while (pushed) {
+      pushed = false;
+      SDL_Event event;
+      while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+          running_ = false;
+        } else if (close_event_ != kNoEvent && event.type == close_event_) {
+          pushed = handle_close(event.user.code) || pushed;
+        }
       }
     }
     return running_;
@@ -100,11 +106,12 @@ class SdlVideo final : public Video {
   // There are no windows yet: closing the main window ends the program at
   // once. The window code takes this over (closing sub-windows, asking the
   // scripts first).
-  void handle_close(int window) {
-    if (window != 0) return;
+  // Returns whether the quit event was pushed.
+  bool handle_close(int window) {
+    if (window != 0) return false;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    return SDL_PushEvent(&quit) == 1;
   }
 
   std::uint32_t close_event_;
