@@ -81,7 +81,7 @@ std::optional<ProjectConfig> parse_project_config(std::span<const std::uint8_t> 
     report_damaged(messages, kConfigFileName);
     return std::nullopt;
   }
-  if (cfg.title.empty()) cfg.title = " ";
+  if (cfg.title.empty()) cfg.title.push_back(' ');
   cfg.texture_width = texture_size_for(cfg.screen_width);
   cfg.texture_height = texture_size_for(cfg.screen_height);
   return cfg;

@@ -48,8 +48,7 @@ ArgumentEntry target_record(std::uint8_t keyword, std::uint32_t target) {
 Bytes write_script_file(const ScriptFile& file, std::uint32_t key) {
   Sections s = build_sections(file);
   const auto size = [](const Bytes& b) { return static_cast<std::uint32_t>(b.size()); };
-  Bytes out;
-  out.insert(out.end(), {'Q', 'S', 'T', '0', '4', '8', '1', 0});
+  Bytes out{'Q', 'S', 'T', '0', '4', '8', '1', 0};
   put_le(out, file.command_count.value_or(static_cast<std::uint32_t>(file.commands.size())), 4);
   put_le(out, file.command_size.value_or(size(s.commands)), 4);
   put_le(out, file.argument_size.value_or(size(s.arguments)), 4);
