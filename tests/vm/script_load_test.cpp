@@ -1,6 +1,11 @@
 // load_program and load_script over a game written by the writer library.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/minimal_game.h"
 #include "vm_test_support.h"
@@ -210,6 +215,33 @@ TEST(LoadScript, WrongKeyDoesNotYieldTheScript) {
   const ScriptRecord* s = game.program->load_script(0);
   ASSERT_NE(s, nullptr);
   EXPECT_NE(s->commands[0].opcode, 1);
+}
+
+}  // namespace
+}  // namespace mireta::vm
+
+namespace mireta::vm {
+namespace {
+
+TEST(MinimalGame, WrittenFolderLoadsFromDisk) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("mireta_vm_minimal_" + std::to_string(std::random_device{}()));
+  qbn_writer::MinimalGameOptions options;
+  ASSERT_TRUE(qbn_writer::write_minimal_game(folder, options));
+  testing::MessageCapture cap;
+  ResourceReader reader = [&](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
+    std::string file(name.substr(name.find('\\') + 1));
+    std::ifstream in(folder / "qsbin" / file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
+  };
+  auto program = load_program(reader, cap.messages, options.script_key);
+  ASSERT_NE(program, nullptr) << cap.first_text();
+  EXPECT_GE(program->find_label("SYSTEM_START"), 0);
+  EXPECT_NE(program->load_script(0), nullptr);
+  EXPECT_TRUE(load_project_config(reader, {800, 600}, cap.messages));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+// libFuzzer target: qst_list.qbn script list.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "fuzz_support.h"
+#include "vm/script_list.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  mireta::fuzz::QuietMessages quiet;
+  std::span<const std::uint8_t> bytes(data, size);
+  (void)mireta::vm::parse_script_list(bytes, quiet.messages);
+  return 0;
+}
