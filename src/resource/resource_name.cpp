@@ -31,25 +31,37 @@ std::string_view working_path(std::string_view path) {
 // "../" never has to scan backwards through double-byte characters.
 class PathBuilder {
  public:
-  void slash() { out_.push_back('/'); }
+  void slash() {
+    out_.push_back('/');
+    ends_with_slash_ = true;
+  }
   void element(std::string_view text) {
     starts_.push_back(out_.size());
     out_.append(text);
+    ends_with_slash_ = false;
   }
   // Removes the last element and the slashes after it; past the start, empties.
   void parent() {
     if (starts_.empty()) {
       out_.clear();
-      return;
+    } else {
+      out_.resize(starts_.back());
+      starts_.pop_back();
     }
-    out_.resize(starts_.back());
-    starts_.pop_back();
+    // An element always follows a separator or the start.
+    ends_with_slash_ = !out_.empty();
   }
-  std::string take() { return std::move(out_); }
+  // The result without one trailing separator (a '/' that is the second
+  // byte of a double-byte character is not one).
+  std::string take() {
+    if (ends_with_slash_) out_.pop_back();
+    return std::move(out_);
+  }
 
  private:
   std::string out_;
   std::vector<std::size_t> starts_;
+  bool ends_with_slash_ = false;
 };
 
 std::size_t element_end(std::string_view path, std::size_t i) {
@@ -104,9 +116,7 @@ std::string resolve_script_path(std::string_view path) {
       i = end;
     }
   }
-  std::string out = builder.take();
-  if (!out.empty() && out.back() == '/') out.pop_back();
-  return out;
+  return builder.take();
 }
 
 std::string normalise_resource_name(std::string_view name) {

@@ -37,6 +37,9 @@ TEST(NormaliseResourceName, Table) {
        "\x82"
        "Ab"},
       {"A/\x81", "a\\\x81"},
+      // A '/' that is a second byte is kept, also at the very end.
+      {"m\xFB/", "m\xFB/"},
+      {"m\xFB//", "m\xFB/"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(normalise_resource_name(c.in), c.out) << "input: " << c.in;
