@@ -215,8 +215,13 @@ class Walker {
     if (c.precision >= 0) spec += '.' + std::to_string(c.precision);
     spec += 'f';
     // The format is built here from validated numbers and flags only.
-    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    char small[128];
+    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
     if (n <= 0) return;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+      out_.append(small, static_cast<std::size_t>(n));
+      return;
+    }
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
     std::snprintf(text.data(), text.size(), spec.c_str(), value);
     text.resize(static_cast<std::size_t>(n));
