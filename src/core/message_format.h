@@ -10,6 +10,8 @@
 
 namespace mireta {
 
+// One typed argument. A text argument is a view: the text must outlive the
+// argument list (build the list within the call that formats it).
 class MessageArg {
  public:
   enum class Type { kNone, kInt32, kUInt32, kInt64, kText, kUInt64, kReal };

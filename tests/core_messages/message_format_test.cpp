@@ -21,6 +21,8 @@ std::string run(const FormatCase& c, std::size_t limit = 1023) {
 }
 
 TEST(FormatMessage, WellFormedConversions) {
+  // A MessageArg views its text: the string must outlive the argument list.
+  static const std::string kOwnedText = "xyz";
   const FormatCase cases[] = {
       {"plain text", {}, "plain text"},
       {"100%%", {}, "100%"},
@@ -43,7 +45,7 @@ TEST(FormatMessage, WellFormedConversions) {
         MessageArg(70000)},
        "-9000000000 1099511627776 12 70000"},
       {"%s|%10s|%-4s|%.2s|",
-       {MessageArg("abc"), MessageArg("right"), MessageArg("l"), MessageArg(std::string("xyz"))},
+       {MessageArg("abc"), MessageArg("right"), MessageArg("l"), MessageArg(kOwnedText)},
        "abc|     right|l   |xy|"},
       {"%c%c", {MessageArg(65), MessageArg(0x142)}, "AB"},
       {"%f|%.2f|%8.3f|%.1f",
