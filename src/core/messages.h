@@ -43,7 +43,9 @@ class Messages {
   void set_debug_mode(bool on) { debug_mode_ = on; }
   void set_caption(std::string caption_cp932) { caption_ = std::move(caption_cp932); }
   // Called when "編集(&E)" is pressed; the dialog is shown again afterwards.
-  void set_editor_hook(std::function<void(const ScriptPosition&)> hook) { editor_hook_ = std::move(hook); }
+  void set_editor_hook(std::function<void(const ScriptPosition&)> hook) {
+    editor_hook_ = std::move(hook);
+  }
   // Called before the dialog is first shown, to make the cursor visible.
   void set_cursor_hook(std::function<void()> hook) { cursor_hook_ = std::move(hook); }
 
