@@ -17,13 +17,14 @@ class EngineClock {
 
   bool fixed_step() const { return fixed_step_; }
   std::uint32_t now_ms() const {
-    return fixed_step_ ? start_ + static_cast<std::uint32_t>(elapsed_16_16_ >> 16) : clock_.now_ms();
+    return fixed_step_ ? start_ + static_cast<std::uint32_t>(elapsed_16_16_ >> 16)
+                       : clock_.now_ms();
   }
   // Frames per second (1..1000); the frame budget follows it.
   void set_frame_rate(std::uint32_t fps) {
     if (fps == 0) fps = 1;
     if (fps > 1000) fps = 1000;
-    budget_16_16_ = (std::uint64_t{1000} << 16) / fps;
+    budget_16_16_ = budget_for(fps);
   }
   std::uint64_t frame_budget_16_16() const { return budget_16_16_; }
   // Called once per frame; moves the fixed-step clock on.
@@ -39,7 +40,45 @@ class EngineClock {
   bool fixed_step_;
   std::uint32_t start_;
   std::uint64_t elapsed_16_16_ = 0;
-  std::uint64_t budget_16_16_ = (std::uint64_t{1000} << 16) / 60;
+  // Rounded up, so that fps frames never add up to less than a second.
+  static constexpr std::uint64_t budget_for(std::uint32_t fps) {
+    return ((std::uint64_t{1000} << 16) + fps - 1) / fps;
+  }
+  std::uint64_t budget_16_16_ = budget_for(60);
+};
+
+}  // namespace mireta
+
+namespace mireta {
+
+// Keeps frames to their budget: sleeps the rest of a frame's time, or with
+// the fixed-step clock moves that clock on by one frame without sleeping.
+class FramePacer {
+ public:
+  void end_frame(EngineClock& clock) {
+    if (clock.fixed_step()) {
+      clock.end_frame();
+      return;
+    }
+    std::uint32_t now = clock.now_ms();
+    if (!started_) {
+      next_16_16_ = std::uint64_t{now} << 16;
+      started_ = true;
+    }
+    next_16_16_ += clock.frame_budget_16_16();
+    auto deadline = static_cast<std::uint32_t>(next_16_16_ >> 16);
+    auto wait = static_cast<std::int32_t>(deadline - now);
+    if (wait > 0) {
+      clock.sleep_ms(static_cast<std::uint32_t>(wait));
+    } else if (wait < -kMaxLagMs) {
+      next_16_16_ = std::uint64_t{now} << 16;  // far behind: start counting afresh
+    }
+  }
+
+ private:
+  static constexpr std::int32_t kMaxLagMs = 250;
+  bool started_ = false;
+  std::uint64_t next_16_16_ = 0;
 };
 
 }  // namespace mireta

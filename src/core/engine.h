@@ -1,0 +1,146 @@
+// One engine: owns every subsystem's state for one run of one game.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/command_line_table.h"
+#include "core/engine_clock.h"
+#include "core/engine_options.h"
+#include "core/flags.h"
+#include "core/instance_locks.h"
+#include "core/messages.h"
+#include "platform/platform.h"
+
+namespace mireta {
+
+namespace persist {
+struct Folders;
+struct UserSettings;
+}  // namespace persist
+namespace resource {
+class Resources;
+}
+namespace vm {
+class CompiledProgram;
+struct ProjectConfig;
+}  // namespace vm
+
+// Where the task SYSTEM starts: the label "SYSTEM_START".
+struct StartPoint {
+  std::uint16_t script = 0;
+  std::uint32_t command = 0;
+  std::uint8_t conditional_depth = 0;
+  std::uint8_t loop_depth = 0;
+};
+
+// The state byte of a helper thread: -1 never started, 0 running, 1 finished.
+enum class ThreadState : std::int8_t { kNeverStarted = -1, kRunning = 0, kFinished = 1 };
+
+class Engine {
+ public:
+  static constexpr int kExitNormal = 0;
+  static constexpr int kExitFatal = 3;
+
+  Engine(platform::Platform& platform, EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The process entry: start-up, main loop, shutdown. Returns the exit status.
+  int run();
+
+  // One frame. Returns true when the program should close.
+  bool run_frame();
+  // Sets the quit flag and asks the main window to close.
+  void request_close();
+  // Handles every queued event; returns the running flag.
+  bool pump_messages();
+
+  ProcessFlags& flags() { return flags_; }
+  Messages& messages() { return messages_; }
+  EngineClock& clock() { return clock_; }
+  const CommandLineTable& command_line_table() const { return command_line_; }
+  std::uint64_t frame_counter_a() const { return counter_a_; }
+  std::uint64_t frame_counter_b() const { return counter_b_; }
+  const std::optional<StartPoint>& system_start() const { return system_start_; }
+  const vm::CompiledProgram* program() const { return program_.get(); }
+  const persist::Folders* folders() const { return folders_.get(); }
+  const persist::UserSettings* settings() const { return settings_.get(); }
+  const resource::Resources* resources() const { return resources_.get(); }
+  bool base_folder_read_only() const { return base_folder_read_only_; }
+  ThreadState frame_thread_state() const;
+
+  // Asks for another script pass in the current frame (the task-start command).
+  void request_run_again() { run_again_ = true; }
+
+ private:
+  enum class EntryResult { kGoOn, kEnd };
+
+  EntryResult enter_process();
+  EntryResult check_appended_block();
+  EntryResult handle_screen_saver_arguments();
+  bool initialise();
+  void read_settings_and_folders();
+  bool handle_command_line_option();
+  bool take_folder_lock();
+  bool load_project_config();
+  bool check_screen_size();
+  bool start_script_system();
+  std::optional<std::vector<std::uint8_t>> read_engine_file(std::string_view name);
+  void main_loop();
+  void start_frame_thread();
+  void frame_thread_main();
+  void shutdown();
+  void finish_run();
+  void set_thread_state(std::atomic<std::int8_t>& state, ThreadState value);
+
+  bool frame_limit_reached() const;
+  std::string executable_lock_name() const;
+  std::string folder_lock_name() const;
+  void restart_program();
+  void write_variable_dump();
+
+  platform::Platform& platform_;
+  EngineOptions options_;
+  ProcessFlags flags_;
+  Messages messages_;
+  EngineClock clock_;
+  InstanceLocks locks_;
+
+  CommandLineTable command_line_;  // CP932
+  std::unique_ptr<persist::Folders> folders_;
+  std::unique_ptr<persist::UserSettings> settings_;
+  std::unique_ptr<resource::Resources> resources_;
+  std::unique_ptr<vm::ProjectConfig> project_config_;
+  std::unique_ptr<vm::CompiledProgram> program_;
+  std::optional<StartPoint> system_start_;
+
+  std::uint64_t archive_position_ = 0;
+  std::uint8_t os_code_ = 255;
+  unsigned processor_count_ = 1;
+  platform::DesktopMode desktop_;
+  bool base_folder_read_only_ = false;
+  std::uint32_t start_time_ms_ = 0;
+  std::uint32_t play_timer_start_ms_ = 0;
+  std::mt19937 random_;
+
+  std::uint64_t counter_a_ = 0;
+  std::uint64_t counter_b_ = 0;
+  bool run_again_ = false;
+  FramePacer pacer_;
+  std::atomic<bool> close_requested_{false};
+
+  mutable std::mutex thread_state_mutex_;
+  std::atomic<std::int8_t> frame_thread_state_{-1};
+  std::thread frame_thread_;
+};
+
+}  // namespace mireta

@@ -1,0 +1,236 @@
+// The process entry's first steps and the initialisation sequence.
+#include <string>
+
+#include "core/appended_block.h"
+#include "core/engine.h"
+#include "core/os_code.h"
+#include "core/screen_size.h"
+#include "core/screensaver.h"
+#include "core/startup_texts.h"
+#include "mireta_config.h"
+#include "persist/folders.h"
+#include "persist/user_settings.h"
+#include "platform/elf_image.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "resource/resources.h"
+#include "vm/compiled_program.h"
+
+namespace mireta {
+namespace {
+
+// Command-line arguments arrive as UTF-8; scripts see CP932.
+std::string to_engine_text(const std::string& utf8) {
+  auto cp932 = platform::utf8_to_cp932(utf8);
+  return cp932 ? *cp932 : utf8;
+}
+
+}  // namespace
+
+std::string Engine::executable_lock_name() const {
+  // The game folder stands where the original executable's folder stood, so
+  // the executable is named as if it lay there: the same game started twice
+  // finds the first instance, two games never block each other.
+  std::string file = folders_->executable_path.substr(folders_->executable_path.rfind('/') + 1);
+  return lock_name_from_path(persist::engine_folder(folders_->executable_folder) +
+                             platform::native_to_engine(file));
+}
+
+std::string Engine::folder_lock_name() const {
+  return lock_name_from_path(persist::engine_folder(folders_->executable_folder));
+}
+
+Engine::EntryResult Engine::enter_process() {
+  if (locks_.take_startup() != platform::LockResult::kAcquired) return EntryResult::kEnd;
+  persist::FolderInputs inputs;
+  inputs.executable_path =
+      options_.executable_path.empty() ? platform::executable_path() : options_.executable_path;
+  if (!options_.game_dir.empty()) inputs.game_folder = platform::absolute_path(options_.game_dir);
+  if (!options_.save_dir.empty()) inputs.save_dir = platform::absolute_path(options_.save_dir);
+  folders_ =
+      std::make_unique<persist::Folders>(persist::resolve_folders(inputs, platform_.environment()));
+  if (locks_.take_executable(executable_lock_name()) != platform::LockResult::kAcquired) {
+    locks_.raise_first_instance(executable_lock_name());
+    locks_.release_all();
+    return EntryResult::kEnd;
+  }
+  locks_.release_startup();
+  if (check_appended_block() == EntryResult::kEnd) return EntryResult::kEnd;
+  if (flags_.screen_saver) return handle_screen_saver_arguments();
+  return EntryResult::kGoOn;
+}
+
+Engine::EntryResult Engine::check_appended_block() {
+  auto file = platform::open_random_access(folders_->executable_path);
+  std::optional<std::uint64_t> built = file ? platform::elf_built_length(*file) : std::nullopt;
+  if (!built || *built == 0 || *built > UINT32_MAX) {
+    messages_.message_box("", startup_texts::kMissingBuiltLength);
+    return EntryResult::kEnd;
+  }
+  AppendedBlock block = read_appended_block(static_cast<std::uint32_t>(*built), *file);
+  switch (block.status) {
+    case AppendedBlockStatus::kMissingBuiltLength:
+      messages_.message_box("", startup_texts::kMissingBuiltLength);
+      return EntryResult::kEnd;
+    case AppendedBlockStatus::kArchiveOutOfRange:
+      // A block that points past the end of the file: the packed data is damaged.
+      messages_.show_message_args(104120, true,
+                                  platform::native_to_engine(folders_->executable_path));
+      return EntryResult::kEnd;
+    case AppendedBlockStatus::kPackaged:
+      flags_.appended_pack_mode = true;
+      flags_.packed_release_mode = true;
+      archive_position_ = block.archive_position;
+      flags_.screen_saver = block.screen_saver;
+      break;
+    case AppendedBlockStatus::kNotPackaged:
+      flags_.screen_saver = block.screen_saver;
+      break;
+  }
+  return EntryResult::kGoOn;
+}
+
+Engine::EntryResult Engine::handle_screen_saver_arguments() {
+  std::vector<std::string> argv{options_.program_name};
+  for (const auto& a : options_.game_args) argv.push_back(to_engine_text(a));
+  switch (screen_saver_start(make_command_line_table(argv)).action) {
+    case ScreenSaverAction::kStartNormally:
+      return EntryResult::kGoOn;
+    case ScreenSaverAction::kShowInfoBox:
+      messages_.message_box(kScreenSaverInfoCaption, kScreenSaverInfoText);
+      return EntryResult::kEnd;
+    case ScreenSaverAction::kPreview:  // drawing into a foreign window comes with the display
+    case ScreenSaverAction::kEndNow:
+      return EntryResult::kEnd;
+  }
+  return EntryResult::kEnd;
+}
+
+bool Engine::initialise() {
+  std::vector<std::string> argv{to_engine_text(options_.program_name)};
+  for (const auto& a : options_.game_args) argv.push_back(to_engine_text(a));
+  command_line_ = make_command_line_table(argv);
+  read_settings_and_folders();
+  // No Windows build number exists here: the query counts as failed.
+  os_code_ = os_code_from_build(std::nullopt);
+  processor_count_ = platform::processor_count();
+  desktop_ = platform_.video().desktop_mode();
+  if (os_refuses_start(os_code_)) {
+    messages_.message_box(startup_texts::kErrorCaption, startup_texts::kOldWindows);
+    return false;
+  }
+  if (!handle_command_line_option()) return false;
+  if (!flags_.appended_pack_mode && !take_folder_lock()) return false;
+  random_.seed(clock_.now_ms());
+  resource::ResourceFolders rf{folders_->base_folder, folders_->save_folder,
+                               folders_->save_folder_engine};
+  resources_ = std::make_unique<resource::Resources>(messages_, rf);
+  resources_->set_appended_pack_mode(flags_.appended_pack_mode);
+  base_folder_read_only_ = !platform::probe_writable(folders_->base_folder);
+  if (!load_project_config() || !check_screen_size()) return false;
+  platform_.video().set_cursor_visible(false);
+  platform_.video().set_cursor_visible(true);
+  start_time_ms_ = clock_.now_ms();
+  if (!start_script_system()) return false;
+  if (flags_.frame_thread) start_frame_thread();
+  play_timer_start_ms_ = clock_.now_ms();
+  return true;
+}
+
+void Engine::read_settings_and_folders() {
+  settings_ = std::make_unique<persist::UserSettings>(
+      persist::read_user_settings(folders_->executable_folder));
+  int mode = persist::read_save_location_mode(folders_->executable_folder);
+  std::optional<std::string> save_dir;
+  if (!options_.save_dir.empty()) save_dir = platform::absolute_path(options_.save_dir);
+  persist::resolve_save_folder(*folders_, mode, save_dir);
+}
+
+bool Engine::handle_command_line_option() {
+  switch (option_from_argument(command_line_.argument(1))) {
+    case CommandLineOption::kNone:
+      return true;
+    case CommandLineOption::kSettingsTool: {
+      std::string program =
+          folders_->executable_folder + std::string(startup_texts::kSettingsProgram);
+      if (platform::is_regular_file(program))
+        platform_.spawner().spawn({program, std::string(startup_texts::kSettingsProgramOption)});
+      return false;
+    }
+    case CommandLineOption::kInfo:
+      messages_.set_caption(std::string(startup_texts::kLicenceCaption));
+      messages_.show_message(100000, true);
+      return false;
+  }
+  return false;
+}
+
+bool Engine::take_folder_lock() {
+  if (locks_.take_folder(folder_lock_name()) != platform::LockResult::kAcquired) {
+    locks_.raise_first_instance(executable_lock_name());
+    locks_.release_all();
+    return false;
+  }
+  locks_.release_executable();
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> Engine::read_engine_file(std::string_view name) {
+  return resources_->read_engine_file(name);
+}
+
+bool Engine::load_project_config() {
+  auto reader = [this](std::string_view name) { return read_engine_file(name); };
+  auto config = vm::load_project_config(reader, {desktop_.width, desktop_.height}, messages_);
+  if (!config) return false;
+  project_config_ = std::make_unique<vm::ProjectConfig>(std::move(*config));
+  resources_->set_extension_order(resource::extension_order_from_codes(
+      project_config_->image_order, project_config_->sound_order));
+  flags_.frame_thread = project_config_->frame_thread;
+  messages_.set_debug_mode(project_config_->debug_mode != 0);
+  return true;
+}
+
+bool Engine::check_screen_size() {
+  int width = project_config_->screen_width;
+  int height = project_config_->screen_height;
+  if (flags_.screen_saver) {
+    width = desktop_.width;
+    height = desktop_.height;
+  }
+  InitialWindowSize window = initial_window_size(width, height, desktop_);
+  if (window.width > kMaxScreenWidth) {
+    messages_.message_box("", startup_texts::kScreenTooLarge, width, height);
+    messages_.show_message(100010, true);
+    return false;
+  }
+  return true;
+}
+
+bool Engine::start_script_system() {
+  auto reader = [this](std::string_view name) { return read_engine_file(name); };
+  program_ =
+      vm::load_program(reader, messages_, options_.script_key.value_or(config::kDefaultScriptKey));
+  if (!program_) {
+    request_close();
+    return false;
+  }
+  std::int32_t index = program_->find_label(startup_texts::kStartLabel);
+  if (index < 0) {
+    // Without its start label the game cannot begin: say so instead of
+    // jumping nowhere.
+    messages_.show_message_args(108180, true, startup_texts::kStartLabel);
+    request_close();
+    return false;
+  }
+  const vm::Label& label = program_->labels()[static_cast<std::size_t>(index)];
+  if (program_->load_script(label.script_number) == nullptr) {
+    request_close();
+    return false;
+  }
+  system_start_ = StartPoint{label.script_number, label.command_index, label.conditional_depth,
+                             label.loop_depth};
+  return true;
+}
+
+}  // namespace mireta

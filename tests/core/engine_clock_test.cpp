@@ -1,0 +1,67 @@
+#include "core/engine_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/screen_size.h"
+
+namespace mireta {
+namespace {
+
+TEST(EngineClock, FixedStepAdvancesOneBudgetPerFrameWithoutSleeping) {
+  platform::FakeClock real(5000);
+  EngineClock clock(real, true);
+  FramePacer pacer;
+  std::vector<std::uint32_t> steps;
+  std::uint32_t last = clock.now_ms();
+  for (int i = 0; i < 6; ++i) {
+    pacer.end_frame(clock);
+    steps.push_back(clock.now_ms() - last);
+    last = clock.now_ms();
+  }
+  EXPECT_EQ(steps, (std::vector<std::uint32_t>{16, 17, 17, 16, 17, 17}));
+  EXPECT_EQ(real.now_ms(), 5000u);  // never slept
+  // 60 frames are exactly one second.
+  for (int i = 6; i < 60; ++i) pacer.end_frame(clock);
+  EXPECT_EQ(clock.now_ms(), 6000u);
+}
+
+TEST(EngineClock, RealClockSleepsTheRestOfTheFrame) {
+  platform::FakeClock real(0);
+  EngineClock clock(real, false);
+  FramePacer pacer;
+  pacer.end_frame(clock);  // first frame: whole budget
+  EXPECT_EQ(real.now_ms(), 16u);
+  real.advance(10);  // a frame that took 10 ms sleeps until 33
+  pacer.end_frame(clock);
+  EXPECT_EQ(real.now_ms(), 33u);
+  real.advance(1000);  // far behind: no sleep, counting starts afresh
+  pacer.end_frame(clock);
+  EXPECT_EQ(real.now_ms(), 1033u);
+  pacer.end_frame(clock);
+  EXPECT_EQ(real.now_ms(), 1049u);
+}
+
+TEST(EngineClock, WrapsAroundThirtyTwoBits) {
+  platform::FakeClock real(0xFFFFFFF0u);
+  EngineClock clock(real, false);
+  FramePacer pacer;
+  pacer.end_frame(clock);
+  pacer.end_frame(clock);
+  EXPECT_EQ(real.now_ms(), 0xFFFFFFF0u + 33u);
+  EXPECT_TRUE(platform::time_reached(real.now_ms(), 0xFFFFFFFFu));
+}
+
+TEST(ScreenSize, LargerThanDesktopOpensAtHalfTheDesktop) {
+  platform::DesktopMode desktop{1920, 1080, 32, 60};
+  auto fits = initial_window_size(1280, 720, desktop);
+  EXPECT_EQ(fits.width, 1280);
+  EXPECT_EQ(fits.height, 720);
+  auto too_tall = initial_window_size(1280, 1200, desktop);
+  EXPECT_EQ(too_tall.width, 960);
+  EXPECT_EQ(too_tall.height, 540);
+}
+
+}  // namespace
+}  // namespace mireta
