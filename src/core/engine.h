@@ -68,8 +68,8 @@ class Engine {
   Messages& messages() { return messages_; }
   EngineClock& clock() { return clock_; }
   const CommandLineTable& command_line_table() const { return command_line_; }
-  std::uint64_t frame_counter_a() const { return counter_a_; }
-  std::uint64_t frame_counter_b() const { return counter_b_; }
+  std::uint64_t frame_counter_a() const { return counter_a_.load(); }
+  std::uint64_t frame_counter_b() const { return counter_b_.load(); }
   const std::optional<StartPoint>& system_start() const { return system_start_; }
   const vm::CompiledProgram* program() const { return program_.get(); }
   const persist::Folders* folders() const { return folders_.get(); }
@@ -132,8 +132,9 @@ class Engine {
   std::uint32_t play_timer_start_ms_ = 0;
   std::mt19937 random_;
 
-  std::uint64_t counter_a_ = 0;
-  std::uint64_t counter_b_ = 0;
+  // Counted on the thread that runs frames; read by others.
+  std::atomic<std::uint64_t> counter_a_{0};
+  std::atomic<std::uint64_t> counter_b_{0};
   bool run_again_ = false;
   FramePacer pacer_;
   std::atomic<bool> close_requested_{false};

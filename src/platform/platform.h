@@ -44,7 +44,7 @@ class HeadlessVideo final : public Video {
   DesktopMode mode{1920, 1080, 32, 60};
   std::atomic<bool> running{true};
   std::atomic<bool> close_requested{false};
-  int raise_count = 0;
+  std::atomic<int> raise_count{0};
   bool cursor_visible = true;
 };
 

@@ -1,0 +1,77 @@
+// The mireta program as outside tools use it: arguments, stderr lines, exit status.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine_fixture.h"
+
+namespace mireta::testing {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+class Program : public EngineFixture {
+ protected:
+  Outcome run(const std::string& args) {
+    std::string command = "XDG_RUNTIME_DIR='" + (root_ / "run").string() + "' HOME='" +
+                          (root_ / "home").string() + "' '" MIRETA_BINARY_DIR "/src/app/mireta' " +
+                          args + " 2>&1";
+    Outcome o;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return o;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.output.append(buffer, n);
+    int raw = pclose(pipe);
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return o;
+  }
+  std::string game() const { return "'" + game_.string() + "'"; }
+};
+
+TEST_F(Program, RunsAGameHeadlessForTenFrames) {
+  write_game();
+  auto o = run("--headless --frames 10 " + game());
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(o.output, "");
+}
+
+TEST_F(Program, FatalMessagesArePrintedAsNumberedLinesAndExitThree) {
+  write_game();
+  std::filesystem::remove(game_ / "qsbin" / "qsl.qbn");
+  auto o = run("--headless --frames 10 " + game());
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.output.rfind("104060 [qsbin\\qsl.qbn]", 0), 0u) << o.output;
+  EXPECT_EQ(o.output.find('\n'), o.output.size() - 1) << "one line";
+}
+
+TEST_F(Program, AWrongScriptKeyIsAFailureNotACrash) {
+  qbn_writer::MinimalGameOptions options;
+  options.script_key = 0x01020304;
+  write_game(options);
+  EXPECT_EQ(run("--headless --frames 3 --script-key 01020304 " + game()).status, 0);
+  auto wrong = run("--headless --frames 3 --script-key 0x0badf00d " + game());
+  EXPECT_NE(wrong.status, 2) << wrong.output;
+}
+
+TEST_F(Program, UsageErrorsExitTwo) {
+  EXPECT_EQ(run("--frames").status, 2);
+  EXPECT_EQ(run("--bogus x").status, 2);
+  auto help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("GAME_DIR"), std::string::npos);
+}
+
+TEST_F(Program, ScreenshotIsAcceptedAndReportsThatNoPictureExists) {
+  write_game();
+  auto o = run("--headless --frames 2 --screenshot '" + (root_ / "s.png").string() + "' " + game());
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.output.find("no picture"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mireta::testing

@@ -1,0 +1,69 @@
+// A game folder written by the project's writer and an engine that runs it
+// headless, with its messages recorded and a private lock folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/engine.h"
+#include "platform/environment.h"
+#include "platform/platform.h"
+#include "qbn_writer/minimal_game.h"
+
+namespace mireta::testing {
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Short: the lock folder below it holds Unix sockets, whose paths are limited.
+    std::string id = std::string(info->test_suite_name()) + "." + info->name();
+    root_ = std::filesystem::temp_directory_path() /
+            ("mireta-e" + std::to_string(std::hash<std::string>{}(id) % 1000000007));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "run");
+    std::filesystem::create_directories(root_ / "home");
+    game_ = root_ / "game";
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  void write_game(const qbn_writer::MinimalGameOptions& options = {}) {
+    ASSERT_TRUE(qbn_writer::write_minimal_game(game_, options));
+  }
+
+  // A headless platform whose messages are recorded and whose lock folder is private.
+  std::unique_ptr<platform::HeadlessPlatform> make_platform() {
+    auto p = std::make_unique<platform::HeadlessPlatform>();
+    auto sink = std::make_unique<platform::RecordingMessageSink>();
+    sinks_.push_back(sink.get());
+    p->set_message_sink(std::move(sink));
+    auto env = std::make_unique<platform::MapEnvironment>();
+    env->vars["HOME"] = (root_ / "home").string();
+    env->vars["XDG_RUNTIME_DIR"] = (root_ / "run").string();
+    p->set_environment(std::move(env));
+    auto spawner = std::make_unique<platform::RecordingSpawner>();
+    spawners_.push_back(spawner.get());
+    p->set_spawner(std::move(spawner));
+    return p;
+  }
+
+  EngineOptions options(std::uint64_t frames = 10) const {
+    EngineOptions o;
+    o.game_dir = game_.string();
+    o.frames = frames;
+    o.fixed_step = true;
+    o.headless = true;
+    return o;
+  }
+
+  std::filesystem::path root_;
+  std::filesystem::path game_;
+  std::vector<platform::RecordingMessageSink*> sinks_;
+  std::vector<platform::RecordingSpawner*> spawners_;
+};
+
+}  // namespace mireta::testing
