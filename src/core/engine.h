@@ -26,8 +26,9 @@ struct Folders;
 struct UserSettings;
 }  // namespace persist
 namespace resource {
+class PackIndex;
 class Resources;
-}
+}  // namespace resource
 namespace vm {
 class CompiledProgram;
 struct ProjectConfig;
@@ -91,6 +92,7 @@ class Engine {
   void read_settings_and_folders();
   bool handle_command_line_option();
   bool take_folder_lock();
+  bool scan_packs();
   bool load_project_config();
   bool check_screen_size();
   bool start_script_system();
@@ -124,6 +126,10 @@ class Engine {
   std::optional<StartPoint> system_start_;
 
   std::uint64_t archive_position_ = 0;
+  // The executable whose appended block is read: this program, or a game's
+  // own Windows executable named on the command line.
+  std::string block_executable_;
+  std::shared_ptr<const resource::PackIndex> pack_index_;
   std::uint8_t os_code_ = 255;
   unsigned processor_count_ = 1;
   platform::DesktopMode desktop_;

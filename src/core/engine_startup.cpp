@@ -3,6 +3,7 @@
 
 #include "core/appended_block.h"
 #include "core/engine.h"
+#include "core/game_executable.h"
 #include "core/os_code.h"
 #include "core/screen_size.h"
 #include "core/screensaver.h"
@@ -10,9 +11,10 @@
 #include "mireta_config.h"
 #include "persist/folders.h"
 #include "persist/user_settings.h"
-#include "platform/elf_image.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "resource/pack_index.h"
+#include "resource/pack_reader.h"
 #include "resource/resources.h"
 #include "vm/compiled_program.h"
 
@@ -61,8 +63,8 @@ Engine::EntryResult Engine::enter_process() {
 }
 
 Engine::EntryResult Engine::check_appended_block() {
-  auto file = platform::open_random_access(folders_->executable_path);
-  std::optional<std::uint64_t> built = file ? platform::elf_built_length(*file) : std::nullopt;
+  auto file = platform::open_random_access(block_executable_);
+  std::optional<std::uint64_t> built = file ? executable_built_length(*file) : std::nullopt;
   if (!built || *built == 0 || *built > UINT32_MAX) {
     messages_.message_box("", startup_texts::kMissingBuiltLength);
     return EntryResult::kEnd;
@@ -74,8 +76,7 @@ Engine::EntryResult Engine::check_appended_block() {
       return EntryResult::kEnd;
     case AppendedBlockStatus::kArchiveOutOfRange:
       // A block that points past the end of the file: the packed data is damaged.
-      messages_.show_message_args(104120, true,
-                                  platform::native_to_engine(folders_->executable_path));
+      messages_.show_message_args(104120, true, platform::native_to_engine(block_executable_));
       return EntryResult::kEnd;
     case AppendedBlockStatus::kPackaged:
       flags_.appended_pack_mode = true;
@@ -119,13 +120,18 @@ bool Engine::initialise() {
     messages_.message_box(startup_texts::kErrorCaption, startup_texts::kOldWindows);
     return false;
   }
+  // The pack reader's name-length table is a format constant
+  // (resource/pack_format.h): nothing to build at run time.
   if (!handle_command_line_option()) return false;
+  if (!scan_packs()) return false;
   if (!flags_.appended_pack_mode && !take_folder_lock()) return false;
   random_.seed(clock_.now_ms());
   resource::ResourceFolders rf{folders_->base_folder, folders_->save_folder,
                                folders_->save_folder_engine};
   resources_ = std::make_unique<resource::Resources>(messages_, rf);
   resources_->set_appended_pack_mode(flags_.appended_pack_mode);
+  resources_->set_pack_source(
+      std::make_unique<resource::PackArchiveSource>(pack_index_, messages_));
   base_folder_read_only_ = !platform::probe_writable(folders_->base_folder);
   if (!load_project_config() || !check_screen_size()) return false;
   platform_.video().set_cursor_visible(false);
@@ -163,6 +169,20 @@ bool Engine::handle_command_line_option() {
       return false;
   }
   return false;
+}
+
+bool Engine::scan_packs() {
+  resource::PackScanInput input;
+  input.game_folder = folders_->executable_folder;
+  if (flags_.appended_pack_mode) {
+    input.appended = resource::AppendedPack{
+        block_executable_, platform::native_to_engine(block_executable_), archive_position_};
+  }
+  auto index = resource::build_pack_index(input, messages_);
+  if (!index) return false;
+  if (index->holds_config()) flags_.packed_release_mode = true;
+  pack_index_ = std::make_shared<const resource::PackIndex>(std::move(*index));
+  return true;
 }
 
 bool Engine::take_folder_lock() {
