@@ -47,10 +47,14 @@ Engine::EntryResult Engine::enter_process() {
   persist::FolderInputs inputs;
   inputs.executable_path =
       options_.executable_path.empty() ? platform::executable_path() : options_.executable_path;
-  if (!options_.game_dir.empty()) inputs.game_folder = platform::absolute_path(options_.game_dir);
+  GameLocation game =
+      locate_game(options_.game_dir.empty() ? "" : platform::absolute_path(options_.game_dir));
+  inputs.game_folder = game.game_folder;
   if (!options_.save_dir.empty()) inputs.save_dir = platform::absolute_path(options_.save_dir);
   folders_ =
       std::make_unique<persist::Folders>(persist::resolve_folders(inputs, platform_.environment()));
+  block_executable_ =
+      game.block_executable.empty() ? folders_->executable_path : game.block_executable;
   if (locks_.take_executable(executable_lock_name()) != platform::LockResult::kAcquired) {
     locks_.raise_first_instance(executable_lock_name());
     locks_.release_all();
