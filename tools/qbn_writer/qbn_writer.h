@@ -32,6 +32,9 @@ struct CommandFile {
 Bytes write_command_file(const CommandFile& file);
 // The names of the 119 command slots ("" for the default slots), no arguments.
 std::vector<CommandSpec> standard_command_names();
+// The standard table: every slot's name with the keywords of the commands
+// built so far (types and check codes). The builder writes this into qsc.qbn.
+std::vector<CommandSpec> standard_command_definitions();
 
 // ---- qst.qbn
 struct ProgramHeaderFile {
