@@ -1,0 +1,129 @@
+// PNG through libpng, read from memory. The setjmp/longjmp error path lives
+// in one C-style function with no C++ objects alive across setjmp.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "core/messages.h"
+#include "image/decoders.h"
+
+namespace mireta::image {
+namespace {
+
+struct PngRead {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos;
+  // Called once the header is known; returns the first row or null to stop.
+  std::uint8_t* (*allocate)(void* context, std::uint32_t width, std::uint32_t height);
+  void* context;
+  int colour_type;
+};
+
+void read_bytes(png_structp png, png_bytep out, png_size_t n) {
+  auto* state = static_cast<PngRead*>(png_get_io_ptr(png));
+  if (n > state->size - state->pos) png_error(png, "read past the end of the data");
+  std::memcpy(out, state->data + state->pos, n);
+  state->pos += n;
+}
+
+void ignore_warning(png_structp, png_const_charp) {}
+void jump_on_error(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+void set_transforms(png_structp png, png_infop info) {
+  const int type = png_get_color_type(png, info);
+  const int depth = png_get_bit_depth(png, info);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (depth == 16) png_set_strip_16(png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  if (type != PNG_COLOR_TYPE_GRAY_ALPHA && type != PNG_COLOR_TYPE_RGB_ALPHA)
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  double file_gamma = 0;
+  if (png_get_gAMA(png, info, &file_gamma))
+    png_set_gamma(png, static_cast<double>(2.2f), file_gamma);
+}
+
+// 0 success, 1 libpng error or stopped by the allocator, 2 no structures.
+int run_png(PngRead* state) {
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error, ignore_warning);
+  if (png == nullptr) return 2;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return 2;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 1;
+  }
+  png_set_read_fn(png, state, read_bytes);
+  png_read_info(png, info);
+  state->colour_type = png_get_color_type(png, info);
+  set_transforms(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  std::uint8_t* first = state->allocate(state->context, width, height);
+  if (first == nullptr || png_get_rowbytes(png, info) != std::size_t{4} * width) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 1;
+  }
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y)
+      png_read_row(png, first + std::size_t{4} * width * y, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return 0;
+}
+
+struct PngTarget {
+  PixelImage* image;
+  std::string_view name;
+  Messages* messages;
+  bool refused = false;
+};
+
+std::uint8_t* allocate_target(void* context, std::uint32_t width, std::uint32_t height) {
+  auto* t = static_cast<PngTarget*>(context);
+  if (width > kMaxImageSide || height > kMaxImageSide) {
+    t->messages->show_message_args(100091, true, t->name);
+    t->refused = true;
+    return nullptr;
+  }
+  const auto w = static_cast<std::int32_t>(width);
+  const auto h = static_cast<std::int32_t>(height);
+  if (!allocate_pixels(*t->image, w, h, t->name, *t->messages)) {
+    t->refused = true;
+    return nullptr;
+  }
+  t->image->width = w;
+  t->image->height = h;
+  return t->image->pixels.data();
+}
+
+}  // namespace
+
+int decode_png(std::span<const std::uint8_t> file, PixelImage& image, std::string_view file_name,
+               Messages& messages) {
+  PngTarget target{&image, file_name, &messages};
+  PngRead state{file.data(), file.size(), 0, allocate_target, &target, 0};
+  const int result = run_png(&state);
+  if (result != 0) {
+    if (!target.refused) messages.show_message(100200, true);
+    return 1;
+  }
+  const int type = state.colour_type;
+  image.per_pixel_alpha =
+      (type == PNG_COLOR_TYPE_GRAY_ALPHA || type == PNG_COLOR_TYPE_RGB_ALPHA) ? 1 : 0;
+  return 0;
+}
+
+}  // namespace mireta::image
