@@ -98,8 +98,13 @@ bool read_image(ByteReader& r, GifState& s, GifFrameTable& table) {
   const int min_code = r.u8();
   std::vector<std::uint8_t> data;
   if (!read_sub_blocks(r, data)) return false;
-  if (table.frames.size() >= kMaxGifFrames) return true;
-  std::vector<std::uint8_t> stream(std::size_t(f.width) * f.height);
+  if (f.width > kMaxImageSide || f.height > kMaxImageSide) return false;
+  const std::size_t area = std::size_t(f.width) * f.height;
+  // Images past the count or the index budget are skipped, not recorded.
+  if (table.frames.size() >= kMaxGifFrames || area > kMaxGifIndexBytes - table.index_bytes)
+    return true;
+  table.index_bytes += area;
+  std::vector<std::uint8_t> stream(area);
   if (!lzw_decode(data, min_code, stream)) return false;
   f.indices.resize(stream.size());
   const auto rows = row_order(f.height, (flags & 0x40) != 0);

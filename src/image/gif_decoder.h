@@ -24,9 +24,13 @@ struct GifFrame {
 
 struct GifFrameTable {
   std::vector<GifFrame> frames;
+  std::size_t index_bytes = 0;  // colour indices held by all frames
 };
 
 inline constexpr std::size_t kMaxGifFrames = 8192;
+// Frames are at most 8192 x 8192; all recorded frames together hold at most
+// as many indices as one picture of the largest size.
+inline constexpr std::size_t kMaxGifIndexBytes = std::size_t{8192} * 8192;
 
 // 0 success; non-zero failure (100091 reported for oversize; the caller adds 100215).
 int decode_gif(std::span<const std::uint8_t> file, PixelImage& image, std::string_view file_name,

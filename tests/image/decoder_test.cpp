@@ -262,6 +262,8 @@ TEST_F(DecoderTest, GifRefusals) {
   auto bad_block = fx::write_gif(gif_with({0, 0, 2, 2}));
   bad_block.insert(bad_block.end() - 1, 0x99);  // an unknown block before the trailer
   EXPECT_NE(decode_gif(bad_block, image, "a.gif", rec.get()), 0);
+  EXPECT_NE(decode_gif(fx::write_gif(gif_with({0, 0, 8193, 1}, 10, 10)), image, "a.gif", rec.get()),
+            0);
   std::vector<std::uint8_t> header_only(bad_block.begin(), bad_block.begin() + 9);
   EXPECT_NE(decode_gif(header_only, image, "a.gif", rec.get()), 0);
 }

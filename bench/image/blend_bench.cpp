@@ -1,0 +1,175 @@
+// Composing a 1280 x 720 layer onto a 1280 x 720 frame, row by row, with the
+// plain and packed routine sets, beside pixman's OVER on premultiplied
+// pixels, SDL's alpha blit and a memcpy of one frame (the ceiling).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "image/pixel_routines.h"
+
+namespace {
+
+using namespace mireta::image;
+
+constexpr int kW = 1280, kH = 720;
+constexpr std::size_t kBytes = std::size_t{4} * kW * kH;
+
+enum class AlphaKind { kSprite, kRandom };
+
+std::vector<std::uint8_t> make_layer(AlphaKind kind) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> byte(0, 255), percent(0, 99);
+  std::vector<std::uint8_t> p(kBytes + 64);
+  for (std::size_t i = 0; i < kBytes; i += 4) {
+    for (int c = 0; c < 3; ++c) p[i + c] = static_cast<std::uint8_t>(byte(rng));
+    const std::size_t x = (i / 4) % kW, y = (i / 4) / kW;
+    int a = byte(rng);
+    if (kind == AlphaKind::kSprite) {
+      // Opaque shapes on a clear field, with a thin soft edge.
+      const bool inside = (x / 160 + y / 120) % 2 == 0;
+      const int r = percent(rng);
+      a = r < 3 ? byte(rng) : (inside ? 255 : 0);
+    }
+    p[i + 3] = static_cast<std::uint8_t>(a);
+  }
+  return p;
+}
+
+std::vector<std::uint8_t> make_frame() {
+  std::vector<std::uint8_t> p(kBytes + 64);
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i * 13);
+  for (std::size_t i = 3; i < kBytes; i += 4) p[i] = 255;
+  return p;
+}
+
+void compose(benchmark::State& state, const PixelRoutines& r, RowTable table, int mode, int opacity,
+             AlphaKind kind) {
+  const auto layer = make_layer(kind);
+  auto frame = make_frame();
+  const RowFn fn = r.row(table, mode, opacity);
+  const std::size_t stride = std::size_t{4} * kW;
+  for (auto _ : state) {
+    for (int y = 0; y < kH; ++y)
+      fn(frame.data() + stride * y, layer.data() + stride * y, opacity, stride);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  const auto src = make_layer(AlphaKind::kRandom);
+  auto dst = make_frame();
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), kBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_Memcpy);
+
+const PixelRoutines& set(int packed) {
+  return packed ? packed_routines() : plain_routines();
+}
+
+void BM_Mode0Sprite(benchmark::State& s) {
+  compose(s, set(int(s.range(0))), RowTable::kAlpha, 0, 256, AlphaKind::kSprite);
+}
+void BM_Mode0Random(benchmark::State& s) {
+  compose(s, set(int(s.range(0))), RowTable::kAlpha, 0, 256, AlphaKind::kRandom);
+}
+void BM_Mode0Opacity128(benchmark::State& s) {
+  compose(s, set(int(s.range(0))), RowTable::kAlpha, 0, 128, AlphaKind::kRandom);
+}
+void BM_Mode0PlainCopy(benchmark::State& s) {
+  compose(s, set(int(s.range(0))), RowTable::kPlain, 0, 256, AlphaKind::kRandom);
+}
+void BM_MultiplyAlpha(benchmark::State& s) {
+  compose(s, set(int(s.range(0))), RowTable::kAlpha, 3, 256, AlphaKind::kRandom);
+}
+void BM_MultiplyPlain128(benchmark::State& s) {
+  compose(s, set(int(s.range(0))), RowTable::kPlain, 3, 128, AlphaKind::kRandom);
+}
+void BM_SoftLightAlpha(benchmark::State& s) {
+  compose(s, set(int(s.range(0))), RowTable::kAlpha, 15, 256, AlphaKind::kRandom);
+}
+BENCHMARK(BM_Mode0Sprite)->Arg(0)->Arg(1);
+BENCHMARK(BM_Mode0Random)->Arg(0)->Arg(1);
+BENCHMARK(BM_Mode0Opacity128)->Arg(0)->Arg(1);
+BENCHMARK(BM_Mode0PlainCopy)->Arg(0)->Arg(1);
+BENCHMARK(BM_MultiplyAlpha)->Arg(0)->Arg(1);
+BENCHMARK(BM_MultiplyPlain128)->Arg(0)->Arg(1);
+BENCHMARK(BM_SoftLightAlpha)->Arg(0)->Arg(1);
+
+// pixman wants premultiplied a8r8g8b8.
+std::vector<std::uint32_t> premultiplied(AlphaKind kind) {
+  const auto layer = make_layer(kind);
+  std::vector<std::uint32_t> out(std::size_t(kW) * kH);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::uint8_t* p = &layer[4 * i];
+    const std::uint32_t a = p[3];
+    out[i] = a << 24 | (p[2] * a / 255) << 16 | (p[1] * a / 255) << 8 | (p[0] * a / 255);
+  }
+  return out;
+}
+
+void pixman_compose(benchmark::State& state, pixman_op_t op, AlphaKind kind, int opacity) {
+  auto src_pixels = premultiplied(kind);
+  auto dst_pixels = std::vector<std::uint32_t>(std::size_t(kW) * kH, 0xFF336699u);
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src_pixels.data(), kW * 4);
+  pixman_image_t* dst =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, dst_pixels.data(), kW * 4);
+  pixman_image_t* mask = nullptr;
+  if (opacity < 256) {
+    const pixman_color_t c = {0, 0, 0, static_cast<std::uint16_t>(opacity * 256)};
+    mask = pixman_image_create_solid_fill(&c);
+  }
+  for (auto _ : state) {
+    pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::ClobberMemory();
+  }
+  if (mask) pixman_image_unref(mask);
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+void BM_PixmanOverSprite(benchmark::State& s) {
+  pixman_compose(s, PIXMAN_OP_OVER, AlphaKind::kSprite, 256);
+}
+void BM_PixmanOverRandom(benchmark::State& s) {
+  pixman_compose(s, PIXMAN_OP_OVER, AlphaKind::kRandom, 256);
+}
+void BM_PixmanOverOpacity128(benchmark::State& s) {
+  pixman_compose(s, PIXMAN_OP_OVER, AlphaKind::kRandom, 128);
+}
+void BM_PixmanMultiply(benchmark::State& s) {
+  pixman_compose(s, PIXMAN_OP_MULTIPLY, AlphaKind::kRandom, 256);
+}
+BENCHMARK(BM_PixmanOverSprite);
+BENCHMARK(BM_PixmanOverRandom);
+BENCHMARK(BM_PixmanOverOpacity128);
+BENCHMARK(BM_PixmanMultiply);
+
+void BM_SdlBlitBlend(benchmark::State& state) {
+  auto layer = make_layer(AlphaKind::kRandom);
+  auto frame = make_frame();
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(layer.data(), kW, kH, 32, kW * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), kW, kH, 32, kW * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+  for (auto _ : state) {
+    SDL_BlitSurface(src, nullptr, dst, nullptr);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(BM_SdlBlitBlend);
+
+}  // namespace

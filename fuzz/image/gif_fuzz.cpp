@@ -1,0 +1,9 @@
+// The GIF decoder on arbitrary bytes.
+#include "decoder_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace mireta::image;
+  return fuzz::run(data, size, [](auto b, PixelImage& i, mireta::Messages& m) {
+    return decode_gif(b, i, "f.gif", m);
+  });
+}
