@@ -158,7 +158,7 @@ Keywords return_keywords() {
 Keywords task_keywords() {
   Keywords k = keywords({{"name", kText}, {"run_a", kInt}, {"run_b", kInt}, {"order", kInt}});
   numbered(k, "int", 10, kInt);
-  numbered(k, "real", 10, kRaw);
+  numbered(k, "real", 10, kInt);  // integer values, converted to doubles by TASK
   pad_to(k, 34);
   k.push_back({"label", kText, 0});
   k.push_back({"state", kText, 0});
