@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "build/game_builder.h"
 #include "platform/files.h"
 #include "platform/temp_folder.h"
 
@@ -62,6 +63,16 @@ TEST_F(Program, BuildsTheDemoAndTheRuntimeRunsIt) {
   EXPECT_FALSE(fs::exists(fs::path(out) / "main.mrs")) << "sources are not resources";
   Outcome r = runtime(out);
   EXPECT_EQ(r.status, 0) << r.output;
+}
+
+TEST_F(Program, AGameBuiltFromTextByTheLibraryRuns) {
+  const std::string out = temp_ / "lib";
+  BuildResult r =
+      build_game_into({"title = \"lib\"", {{"main.mrs", "*SYSTEM_START\nQUIT\n"}}}, out);
+  ASSERT_TRUE(r.ok()) << r.error_text();
+  EXPECT_EQ(runtime(out).status, 0);
+  EXPECT_FALSE(build_game_into({"", {{"main.mrs", "QUIT\n"}}}, temp_ / "bad").ok());
+  EXPECT_FALSE(fs::exists(temp_ / "bad"));
 }
 
 TEST_F(Program, TheDemoBuiltByCMakeRuns) {

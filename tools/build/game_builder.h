@@ -4,7 +4,8 @@
 // Tests build games from strings:
 //   auto built = build::build_game({"title = \"t\"", {{"main.mrs", "*SYSTEM_START\nQUIT\n"}}});
 //   ASSERT_TRUE(built.ok()) << built.error_text();
-//   build::write_game(*built.game, folder);
+// or straight into a game folder the runtime can play:
+//   auto built = build::build_game_into({"", {{"main.mrs", script}}}, folder);
 #pragma once
 
 #include <cstdint>
@@ -69,5 +70,9 @@ BuildResult build_game_folder(const std::filesystem::path& source_dir,
 // replaced only when it is empty or holds a qsbin folder. false with `error`.
 bool write_game(const BuiltGame& game, const std::filesystem::path& out, std::string& error,
                 const std::filesystem::path& resources_from = {});
+
+// build_game, then write_game into `out` (a write failure is an error too).
+BuildResult build_game_into(const GameSource& source, const std::filesystem::path& out,
+                            const BuildOptions& options = {});
 
 }  // namespace mireta::build

@@ -93,4 +93,15 @@ bool write_game(const BuiltGame& game, const fs::path& out_dir, std::string& err
   return ok;
 }
 
+BuildResult build_game_into(const GameSource& source, const fs::path& out,
+                            const BuildOptions& options) {
+  BuildResult r = build_game(source, options);
+  std::string error;
+  if (r.ok() && !write_game(*r.game, out, error)) {
+    r.errors.push_back({out.string(), 0, error});
+    r.game.reset();
+  }
+  return r;
+}
+
 }  // namespace mireta::build
