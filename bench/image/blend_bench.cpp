@@ -96,13 +96,13 @@ void BM_MultiplyPlain128(benchmark::State& s) {
 void BM_SoftLightAlpha(benchmark::State& s) {
   compose(s, set(int(s.range(0))), RowTable::kAlpha, 15, 256, AlphaKind::kRandom);
 }
-BENCHMARK(BM_Mode0Sprite)->Arg(0)->Arg(1);
-BENCHMARK(BM_Mode0Random)->Arg(0)->Arg(1);
-BENCHMARK(BM_Mode0Opacity128)->Arg(0)->Arg(1);
-BENCHMARK(BM_Mode0PlainCopy)->Arg(0)->Arg(1);
-BENCHMARK(BM_MultiplyAlpha)->Arg(0)->Arg(1);
-BENCHMARK(BM_MultiplyPlain128)->Arg(0)->Arg(1);
-BENCHMARK(BM_SoftLightAlpha)->Arg(0)->Arg(1);
+BENCHMARK(BM_Mode0Sprite)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Mode0Random)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Mode0Opacity128)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Mode0PlainCopy)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_MultiplyAlpha)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_MultiplyPlain128)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_SoftLightAlpha)->Arg(0)->Arg(1)->Arg(2);
 
 // pixman wants premultiplied a8r8g8b8.
 std::vector<std::uint32_t> premultiplied(AlphaKind kind) {

@@ -66,11 +66,14 @@ struct PixelRoutines {
 const PixelRoutines& plain_routines();
 // The packed set; the plain set where the processor lacks SSE2.
 const PixelRoutines& packed_routines();
+// The packed set with AVX2 normal-mode blends, or null without AVX2.
+const PixelRoutines* wide_routines();
 
 enum class RoutineChoice { kSettings, kForcePlain, kForcePacked };
 
 // The set for the settings words "MMX routines" and "SSE2 routines": the
-// packed set when either is on (SSE2 implies the older features).
+// packed set (its AVX2 form where present) when either is on (SSE2 implies
+// the older features).
 const PixelRoutines& select_pixel_routines(bool mmx_setting, bool sse2_setting,
                                            RoutineChoice choice = RoutineChoice::kSettings);
 

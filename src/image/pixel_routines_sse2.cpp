@@ -232,8 +232,10 @@ namespace mireta::image {
 const PixelRoutines& select_pixel_routines(bool mmx_setting, bool sse2_setting,
                                            RoutineChoice choice) {
   if (choice == RoutineChoice::kForcePlain) return plain_routines();
-  if (choice == RoutineChoice::kForcePacked) return packed_routines();
-  return (mmx_setting || sse2_setting) ? packed_routines() : plain_routines();
+  const PixelRoutines* wide = wide_routines();
+  const PixelRoutines& packed = wide != nullptr ? *wide : packed_routines();
+  if (choice == RoutineChoice::kForcePacked) return packed;
+  return (mmx_setting || sse2_setting) ? packed : plain_routines();
 }
 
 }  // namespace mireta::image

@@ -151,8 +151,13 @@ TEST_P(RoutineSets, OverAlphaWithBothAlphasZeroKeepsColour) {
   EXPECT_EQ(px(d2, 0), 0x00123456u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, RoutineSets,
-                         ::testing::Values(&plain_routines(), &packed_routines()),
+std::vector<const PixelRoutines*> all_sets() {
+  std::vector<const PixelRoutines*> sets = {&plain_routines(), &packed_routines()};
+  if (wide_routines() != nullptr) sets.push_back(wide_routines());
+  return sets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, RoutineSets, ::testing::ValuesIn(all_sets()),
                          [](const auto& p) { return std::string(p.param->name); });
 
 // ---- packed set against plain set ----
@@ -176,9 +181,11 @@ Rows random_rows(std::mt19937& rng, std::size_t pixels, std::size_t shift) {
   return r;
 }
 
-TEST(PackedSet, EveryRoutineGivesThePlainBytes) {
+class PackedSet : public ::testing::TestWithParam<const PixelRoutines*> {};
+
+TEST_P(PackedSet, EveryRoutineGivesThePlainBytes) {
   const PixelRoutines& plain = plain_routines();
-  const PixelRoutines& packed = packed_routines();
+  const PixelRoutines& packed = *GetParam();
   std::vector<std::int32_t> mask_table(256);
   for (int i = 0; i < 256; ++i) mask_table[i] = (i * 257) >> 8;
   std::mt19937 rng(7);
@@ -232,12 +239,22 @@ TEST(PackedSet, EveryRoutineGivesThePlainBytes) {
   }
 }
 
-TEST(PackedSet, SelectionFollowsTheSettings) {
+std::vector<const PixelRoutines*> packed_sets() {
+  std::vector<const PixelRoutines*> sets = all_sets();
+  sets.erase(sets.begin());
+  return sets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Packed, PackedSet, ::testing::ValuesIn(packed_sets()),
+                         [](const auto& p) { return std::string(p.param->name); });
+
+TEST(Selection, FollowsTheSettings) {
+  const PixelRoutines* packed = wide_routines() ? wide_routines() : &packed_routines();
   EXPECT_EQ(&select_pixel_routines(false, false), &plain_routines());
-  EXPECT_EQ(&select_pixel_routines(true, false), &packed_routines());
-  EXPECT_EQ(&select_pixel_routines(false, true), &packed_routines());
+  EXPECT_EQ(&select_pixel_routines(true, false), packed);
+  EXPECT_EQ(&select_pixel_routines(false, true), packed);
   EXPECT_EQ(&select_pixel_routines(true, true, RoutineChoice::kForcePlain), &plain_routines());
-  EXPECT_EQ(&select_pixel_routines(false, false, RoutineChoice::kForcePacked), &packed_routines());
+  EXPECT_EQ(&select_pixel_routines(false, false, RoutineChoice::kForcePacked), packed);
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// The wide packed set: the SSE2 set with its normal-mode blends done eight
+// pixels at a time with AVX2; chosen at run time where the processor has it.
+#include "image/pixel_routines.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#include "image/blend_tables.h"
+#include "image/pixel_formulas.h"
+#include "image/row_tables.h"
+
+namespace mireta::image {
+namespace {
+
+using namespace formulas;
+
+#define MIRETA_AVX2 __attribute__((target("avx2")))
+
+MIRETA_AVX2 inline __m256i load(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+MIRETA_AVX2 inline void store(std::uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+inline std::size_t vector_end(std::size_t n) {
+  return n & ~std::size_t{31};
+}
+
+MIRETA_AVX2 inline __m256i spread_alpha(__m256i wide) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, 0xFF), 0xFF);
+}
+
+// (d * (256 - w) + s * (w + 1)) >> 8 on 16-bit lanes; the sum stays below 2^16.
+MIRETA_AVX2 inline __m256i weighted(__m256i d, __m256i s, __m256i w) {
+  const __m256i k256 = _mm256_set1_epi16(256), k1 = _mm256_set1_epi16(1);
+  const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(k256, w)),
+                                       _mm256_mullo_epi16(s, _mm256_add_epi16(w, k1)));
+  return _mm256_srli_epi16(sum, 8);
+}
+
+// Unpacking and packing both work within 128-bit lanes, so pixels keep their places.
+MIRETA_AVX2 inline __m256i low_words(__m256i v) {
+  return _mm256_unpacklo_epi8(v, _mm256_setzero_si256());
+}
+MIRETA_AVX2 inline __m256i high_words(__m256i v) {
+  return _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+}
+
+MIRETA_AVX2 inline __m256i alpha_words(__m256i d, __m256i s) {
+  return weighted(d, s, spread_alpha(s));
+}
+MIRETA_AVX2 inline __m256i alpha_const_words(__m256i d, __m256i s, __m256i va) {
+  return weighted(d, s, _mm256_srli_epi16(_mm256_mullo_epi16(va, spread_alpha(s)), 8));
+}
+// base + (((other - base) * w) >> 8)
+MIRETA_AVX2 inline __m256i toward_words(__m256i base, __m256i other, __m256i w) {
+  const __m256i diff = _mm256_sub_epi16(other, base);
+  return _mm256_add_epi16(base, _mm256_srai_epi16(_mm256_mullo_epi16(diff, w), 8));
+}
+
+MIRETA_AVX2 void blend_alpha(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  const __m256i alpha_bytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  std::size_t i = 0;
+  for (; i < vector_end(n); i += 32) {
+    const __m256i s = load(src + i);
+    const __m256i a = _mm256_and_si256(s, alpha_bytes);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha_bytes)) == -1) {
+      store(dst + i, s);  // w = 255 gives the source exactly
+      continue;
+    }
+    if (_mm256_testz_si256(a, a)) continue;
+    const __m256i d = load(dst + i);
+    store(dst + i, _mm256_packus_epi16(alpha_words(low_words(d), low_words(s)),
+                                       alpha_words(high_words(d), high_words(s))));
+  }
+  for (; i < n; i += 4) blend_alpha_px(dst + i, src + i);
+}
+
+MIRETA_AVX2 void blend_alpha_const(std::uint8_t* dst, const std::uint8_t* src, int a,
+                                   std::size_t n) {
+  const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
+  std::size_t i = 0;
+  for (; i < vector_end(n); i += 32) {
+    const __m256i d = load(dst + i), s = load(src + i);
+    store(dst + i, _mm256_packus_epi16(alpha_const_words(low_words(d), low_words(s), va),
+                                       alpha_const_words(high_words(d), high_words(s), va)));
+  }
+  for (; i < n; i += 4) blend_alpha_const_px(dst + i, src + i, a);
+}
+
+MIRETA_AVX2 void blend_const(std::uint8_t* dst, const std::uint8_t* src, int a, std::size_t n) {
+  std::size_t i = 0;
+  if (a != 128) {
+    const bool low = a < 128;
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(low ? a : 256 - a));
+    for (; i < vector_end(n); i += 32) {
+      const __m256i d = load(dst + i), s = load(src + i);
+      const __m256i base = low ? d : s, other = low ? s : d;
+      store(dst + i, _mm256_packus_epi16(toward_words(low_words(base), low_words(other), w),
+                                         toward_words(high_words(base), high_words(other), w)));
+    }
+  }
+  // a = 128 and the remainder: the SSE2 routine finishes the row.
+  packed_routines().blend_const(dst + i, src + i, a, n - i);
+}
+
+PixelRoutines make_wide() {
+  PixelRoutines r = packed_routines();
+  r.name = "avx2";
+  r.blend_const = blend_const;
+  r.blend_alpha = blend_alpha;
+  r.blend_alpha_const = blend_alpha_const;
+  r.crossfade = crossfade_with<blend_const>;
+  r.plain[2 * kNormal] = blend_const;
+  r.alpha[2 * kNormal] = blend_alpha_const;
+  r.alpha[2 * kNormal + 1] = as_row<blend_alpha>;
+  return r;
+}
+
+}  // namespace
+
+const PixelRoutines* wide_routines() {
+  if (!__builtin_cpu_supports("avx2")) return nullptr;
+  static const PixelRoutines routines = make_wide();
+  return &routines;
+}
+
+}  // namespace mireta::image
+
+#else
+
+namespace mireta::image {
+const PixelRoutines* wide_routines() {
+  return nullptr;
+}
+}  // namespace mireta::image
+
+#endif
