@@ -2,10 +2,12 @@
 
 #include <chrono>
 
+#include "image/object_trees.h"
 #include "persist/folders.h"
 #include "persist/user_settings.h"
 #include "resource/resources.h"
 #include "vm/compiled_program.h"
+#include "vm/interpreter.h"
 #include "vm/project_config.h"
 
 namespace mireta {
@@ -77,8 +79,11 @@ bool Engine::run_frame() {
   do {
     run_again_ = false;
     ++counter_b_;
+    if (interpreter_) interpreter_->run_pass();
     if (flags_.quit) return true;
   } while (run_again_);
+  if (interpreter_)
+    clock_.set_frame_rate(static_cast<std::uint32_t>(interpreter_->settings().frame_rate));
   pacer_.end_frame(clock_);
   return flags_.quit != 0;
 }

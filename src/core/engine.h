@@ -29,8 +29,13 @@ namespace resource {
 class PackIndex;
 class Resources;
 }  // namespace resource
+namespace image {
+class ObjectTrees;
+}  // namespace image
 namespace vm {
 class CompiledProgram;
+class Interpreter;
+class InterpreterHost;
 struct ProjectConfig;
 }  // namespace vm
 
@@ -73,6 +78,7 @@ class Engine {
   std::uint64_t frame_counter_b() const { return counter_b_.load(); }
   const std::optional<StartPoint>& system_start() const { return system_start_; }
   const vm::CompiledProgram* program() const { return program_.get(); }
+  vm::Interpreter* interpreter() { return interpreter_.get(); }
   const persist::Folders* folders() const { return folders_.get(); }
   const persist::UserSettings* settings() const { return settings_.get(); }
   const resource::Resources* resources() const { return resources_.get(); }
@@ -96,6 +102,8 @@ class Engine {
   bool load_project_config();
   bool check_screen_size();
   bool start_script_system();
+  bool start_interpreter();
+  void fill_system_facts();
   std::optional<std::vector<std::uint8_t>> read_engine_file(std::string_view name);
   void main_loop();
   void start_frame_thread();
@@ -124,6 +132,11 @@ class Engine {
   std::unique_ptr<vm::ProjectConfig> project_config_;
   std::unique_ptr<vm::CompiledProgram> program_;
   std::optional<StartPoint> system_start_;
+  // The script system: the object trees (the task tree), the engine side the
+  // interpreter talks to, and the interpreter. Destroyed before the program.
+  std::unique_ptr<image::ObjectTrees> trees_;
+  std::unique_ptr<vm::InterpreterHost> script_host_;
+  std::unique_ptr<vm::Interpreter> interpreter_;
 
   std::uint64_t archive_position_ = 0;
   // The executable whose appended block is read: this program, or a game's

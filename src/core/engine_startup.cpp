@@ -8,6 +8,7 @@
 #include "core/screen_size.h"
 #include "core/screensaver.h"
 #include "core/startup_texts.h"
+#include "image/object_trees.h"
 #include "mireta_config.h"
 #include "persist/folders.h"
 #include "persist/user_settings.h"
@@ -17,9 +18,29 @@
 #include "resource/pack_reader.h"
 #include "resource/resources.h"
 #include "vm/compiled_program.h"
+#include "vm/interpreter.h"
 
 namespace mireta {
 namespace {
+
+// The engine as the interpreter sees it.
+class EngineScriptHost final : public vm::InterpreterHost {
+ public:
+  explicit EngineScriptHost(Engine& engine) : engine_(engine) {}
+  std::uint32_t now_ms() override { return engine_.clock().now_ms(); }
+  std::uint64_t frame_counter_a() override { return engine_.frame_counter_a(); }
+  std::uint64_t frame_counter_b() override { return engine_.frame_counter_b(); }
+  void request_run_again() override { engine_.request_run_again(); }
+  void set_restart(bool restart) override { engine_.flags().restart = restart; }
+  bool pump_while_paused() override {
+    if (!engine_.pump_messages()) return false;
+    engine_.clock().sleep_ms(10);
+    return true;
+  }
+
+ private:
+  Engine& engine_;
+};
 
 // Command-line arguments arrive as UTF-8; scripts see CP932.
 std::string to_engine_text(const std::string& utf8) {
@@ -144,6 +165,7 @@ bool Engine::initialise() {
   if (!start_script_system()) return false;
   if (flags_.frame_thread) start_frame_thread();
   play_timer_start_ms_ = clock_.now_ms();
+  interpreter_->timers().base.fill(play_timer_start_ms_);
   return true;
 }
 
@@ -233,9 +255,11 @@ bool Engine::check_screen_size() {
 
 bool Engine::start_script_system() {
   auto reader = [this](std::string_view name) { return read_engine_file(name); };
-  program_ =
-      vm::load_program(reader, messages_, options_.script_key.value_or(config::kDefaultScriptKey));
-  if (!program_) {
+  program_ = std::make_unique<vm::CompiledProgram>(
+      reader, messages_, options_.script_key.value_or(config::kDefaultScriptKey));
+  if (!start_interpreter() || !program_->load_all()) {
+    interpreter_.reset();
+    program_.reset();
     request_close();
     return false;
   }
@@ -248,13 +272,47 @@ bool Engine::start_script_system() {
     return false;
   }
   const vm::Label& label = program_->labels()[static_cast<std::size_t>(index)];
-  if (program_->load_script(label.script_number) == nullptr) {
+  if (!interpreter_->start_system(label)) {
     request_close();
     return false;
   }
   system_start_ = StartPoint{label.script_number, label.command_index, label.conditional_depth,
                              label.loop_depth};
   return true;
+}
+
+// The object trees and the interpreter, which also evaluates the initial
+// texts of declarations while the program loads.
+bool Engine::start_interpreter() {
+  trees_ = std::make_unique<image::ObjectTrees>();
+  if (!trees_->create(project_config_->screen_width, project_config_->screen_height, messages_))
+    return false;
+  script_host_ = std::make_unique<EngineScriptHost>(*this);
+  interpreter_ =
+      std::make_unique<vm::Interpreter>(*program_, messages_, *script_host_, *trees_, flags_.quit);
+  program_->set_text_evaluator(interpreter_->declaration_text_evaluator());
+  fill_system_facts();
+  return true;
+}
+
+void Engine::fill_system_facts() {
+  vm::SystemFacts& facts = interpreter_->facts();
+  facts.os_code = os_code_;
+  facts.base_read_only = base_folder_read_only_;
+  facts.debug_mode = project_config_->debug_mode != 0;
+  facts.arguments.assign(
+      command_line_.entries.begin(),
+      command_line_.entries.begin() + static_cast<std::ptrdiff_t>(command_line_.count + 1));
+  for (int v = 103; v <= 107; ++v)
+    facts.folders[static_cast<std::size_t>(v - 103)] =
+        persist::folder_string(*folders_, static_cast<persist::FolderString>(v));
+  facts.desktop_width = desktop_.width;
+  facts.desktop_height = desktop_.height;
+  facts.save_folder_choice = folders_->save_location_mode;
+  facts.start_time = vm::current_local_time(clock_.now_ms());
+  vm::EngineSettings& settings = interpreter_->settings();
+  settings.game_width = project_config_->screen_width;
+  settings.game_height = project_config_->screen_height;
 }
 
 }  // namespace mireta

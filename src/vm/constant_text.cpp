@@ -23,7 +23,13 @@ char escaped(std::uint8_t b) {
 
 std::string decode_text_literal(std::span<const std::uint8_t> payload) {
   std::string out;
-  if (payload.empty()) return out;
+  decode_text_literal_into(payload, out);
+  return out;
+}
+
+void decode_text_literal_into(std::span<const std::uint8_t> payload, std::string& out) {
+  out.clear();
+  if (payload.empty()) return;
   const std::uint8_t quote = payload[0];
   std::size_t i = 1;
   while (i < payload.size() && payload[i] != quote) {
@@ -41,7 +47,6 @@ std::string decode_text_literal(std::span<const std::uint8_t> payload) {
       ++i;
     }
   }
-  return out;
 }
 
 std::optional<std::string> evaluate_constant_text(std::span<const std::uint8_t> expression) {

@@ -19,5 +19,7 @@ std::optional<std::string> evaluate_constant_text(std::span<const std::uint8_t> 
 // The text of an `M` record payload: quote byte, text, quote byte, with the
 // backslash escapes \n, \t and \\ (a backslash before any other byte drops).
 std::string decode_text_literal(std::span<const std::uint8_t> payload);
+// The same into `out` (cleared first), keeping its allocation.
+void decode_text_literal_into(std::span<const std::uint8_t> payload, std::string& out);
 
 }  // namespace mireta::vm

@@ -26,10 +26,22 @@ void patch_u32(const std::filesystem::path& p, std::size_t offset, std::uint32_t
   for (int i = 0; i < 4; ++i) f.put(static_cast<char>(value >> (8 * i)));
 }
 
+// A game whose task SYSTEM waits a frame and jumps back, for ever: the run
+// lasts as many frames as it was given.
+MinimalGameOptions waiting_game() {
+  MinimalGameOptions o;
+  o.commands = qbn_writer::standard_command_definitions();
+  qbn_writer::ExpressionAssembler one;
+  one.byte_number(1);
+  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
+  o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
+  return o;
+}
+
 using EngineRun = EngineFixture;
 
 TEST_F(EngineRun, LoadsEveryCompiledFileAndRunsTheFramesItWasGiven) {
-  write_game();
+  write_game(waiting_game());
   auto platform = make_platform();
   Engine engine(*platform, options(10));
   EXPECT_EQ(engine.run(), Engine::kExitNormal);
@@ -93,7 +105,7 @@ TEST_F(EngineRun, AMissingStartLabelIsReported) {
 }
 
 TEST_F(EngineRun, FrameThreadRunsTheFramesAndFinishes) {
-  MinimalGameOptions o;
+  MinimalGameOptions o = waiting_game();
   o.config.frame_thread = 1;
   write_game(o);
   auto platform = make_platform();
@@ -184,7 +196,7 @@ TEST_F(EngineRun, CommandLineTableKeepsEightArguments) {
 }
 
 TEST_F(EngineRun, RestartStartsTheProgramAgainOnce) {
-  write_game();
+  write_game(waiting_game());
   auto platform = make_platform();
   Engine engine(*platform, options(3));
   engine.flags().restart = true;
@@ -194,7 +206,7 @@ TEST_F(EngineRun, RestartStartsTheProgramAgainOnce) {
 }
 
 TEST_F(EngineRun, SecondInstanceOfTheSameGameRaisesTheFirstAndEnds) {
-  write_game();
+  write_game(waiting_game());
   auto first_platform = make_platform();
   auto first_options = options(0);
   first_options.frames.reset();  // runs until told to close

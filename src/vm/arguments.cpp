@@ -1,0 +1,123 @@
+// Argument decoding: evaluating each argument into its value slot and
+// applying the check code of its keyword.
+#include "vm/interpreter.h"
+
+namespace mireta::vm {
+namespace {
+
+struct Range {
+  std::uint32_t min, max;
+};
+
+// Codes 3-25: the accepted range of the low word.
+constexpr std::array<Range, 26> kLowWordRanges{{
+    {0, 0},    {0, 0},     {0, 0},      {0, 1},        {0, 2},        {0, 3},    {1, 3},
+    {0, 4},    {0, 8},     {1, 8},      {0, 15},       {0, 18},       {0, 256},  {1, 256},
+    {0, 512},  {0, 1024},  {1, 1024},   {128, 1024},   {0, 2048},     {1, 2048}, {0, 8192},
+    {1, 8192}, {16, 8192}, {128, 8192}, {0, 0xFFFFFF}, {0, 0xFFFFFF},
+}};
+
+bool in_low_range(std::int64_t value, Range r) {
+  const auto low = static_cast<std::uint32_t>(value);
+  return low - r.min <= r.max - r.min;
+}
+
+}  // namespace
+
+// Applies `code` to `value`; false after the check's message.
+static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
+                        std::string_view command, std::string_view argument) {
+  Messages& m = in.messages();
+  auto range_error = [&](Range r) {
+    m.show_message_args_at(101000, true, command, argument, value, static_cast<std::int64_t>(r.min),
+                           static_cast<std::int64_t>(r.max));
+    return false;
+  };
+  switch (code) {
+    case 0:
+      return true;
+    case 1:
+    case 2:
+      if (value >= code - 1) return true;
+      m.show_message_args_at(101010, true, command, argument, value,
+                             static_cast<std::int64_t>(code - 1));
+      return false;
+    case 24:
+      if (in_low_range(value, kLowWordRanges[24]) ||
+          static_cast<std::uint32_t>(value) == 0xFFFFFFFFu)
+        return true;
+      m.show_message_args_at(101020, true, command, argument, value);
+      return false;
+    case 25:
+      if (in_low_range(value, kLowWordRanges[25])) return true;
+      m.show_message_args_at(101030, true, command, argument, value);
+      return false;
+    case 26:
+    case 27: {
+      const std::int32_t size = code == 26 ? in.settings().game_width : in.settings().game_height;
+      const Range r{0, static_cast<std::uint32_t>(size - 1)};
+      return in_low_range(value, r) || range_error(r);
+    }
+    case 28:
+      if (value < 0) {
+        m.show_message_args_at(101220, true, command, argument, value);
+        return false;
+      }
+      if (value > 3) {
+        m.show_message_args_at(101210, true, command, argument, value, std::int64_t{3});
+        return false;
+      }
+      return true;
+    default:
+      if (code < kLowWordRanges.size())
+        return in_low_range(value, kLowWordRanges[code]) || range_error(kLowWordRanges[code]);
+      return true;  // unknown codes accept anything
+  }
+}
+
+int Interpreter::decode(std::uint8_t slot, bool call) {
+  slots_.clear_map();
+  const CommandRecord& cmd = command();
+  const CommandDefinition& def = program_.commands().slots[slot];
+  for (std::size_t i = 1; i <= cmd.argument_count; ++i) {
+    const ArgumentRecord* arg = argument(i - 1);
+    if (arg == nullptr || arg->keyword >= def.arguments.size() ||
+        arg->keyword >= ValueSlots::kKeywords) {
+      messages_.show_message_at(kMsgInternal, true);
+      return -1;
+    }
+    const ArgumentDefinition& adef = def.arguments[arg->keyword];
+    ValueSlot& s = slots_.slot(i);
+    s.keyword = arg->keyword;
+    s.kind = arg->evaluator_kind;
+    s.aux = arg->aux;
+    s.length = arg->length;
+    s.offset = arg->offset;
+    slots_.map(arg->keyword, i);
+    const bool call_text = call && adef.type == static_cast<std::uint8_t>(ArgumentType::kText);
+    auto bytes = expression(*arg, !call_text);
+    if (!bytes) return -1;
+    s.raw = *bytes;
+    switch (static_cast<ArgumentType>(adef.type)) {
+      case ArgumentType::kInteger:
+        s.value = evaluator_.integer(*bytes, s.kind);
+        s.reference = evaluator_.last_reference();
+        break;
+      case ArgumentType::kText:
+        // A text keyword checks as 0, never as an earlier command's number.
+        s.value = 0;
+        s.text.clear();
+        evaluator_.text(*bytes, call ? std::uint8_t{3} : s.kind, s.text);
+        s.reference = evaluator_.last_reference();
+        break;
+      default:
+        s.value = 0;
+        break;
+    }
+    if (!evaluator_.succeeded()) return -1;
+    if (!check_value(*this, adef.check_code, s.value, def.name, adef.name)) return -1;
+  }
+  return 0;
+}
+
+}  // namespace mireta::vm

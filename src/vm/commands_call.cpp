@@ -1,0 +1,109 @@
+// CALL and RETURN: call frames with parameters and results.
+#include <algorithm>
+
+#include "vm/commands.h"
+#include "vm/interpreter.h"
+
+namespace mireta::vm {
+namespace {
+
+constexpr std::uint8_t kSlotCall = 44, kSlotReturn = 77;
+
+// The counts of the auxiliary word, at most 16 each (the fields reach 31).
+qbn::CallCounts clamped_counts(std::uint16_t aux) {
+  qbn::CallCounts c = qbn::unpack_call_counts(aux);
+  const auto cap = [](std::uint8_t n) { return std::min<std::uint8_t>(n, kCallValues); };
+  return {cap(c.integers), cap(c.reals), cap(c.texts)};
+}
+
+struct KeywordBase {
+  std::size_t integers, reals, texts;
+};
+
+// Fills integer, real and text values from keywords base+0.. of the decoded
+// arguments; a missing keyword stores 0 / empty with given-flag 0.
+void fill_values(Interpreter& in, qbn::CallCounts counts, KeywordBase base,
+                 CallValues<std::int64_t>& ints, CallValues<double>& reals,
+                 CallValues<std::string>& texts) {
+  const ValueSlots& s = in.slots();
+  ints.count = counts.integers;
+  reals.count = counts.reals;
+  texts.count = counts.texts;
+  for (std::size_t i = 0; i < kCallValues; ++i) {
+    const bool int_given = i < counts.integers && s.given(base.integers + i);
+    ints.given[i] = int_given ? 1 : 0;
+    ints.values[i] = int_given ? s.integer(base.integers + i) : 0;
+    const bool real_given = i < counts.reals && s.given(base.reals + i);
+    reals.given[i] = real_given ? 1 : 0;
+    reals.values[i] = real_given ? in.evaluator().always_real(s.keyword(base.reals + i).raw) : 0.0;
+    const bool text_given = i < counts.texts && s.given(base.texts + i);
+    texts.given[i] = text_given ? 1 : 0;
+    if (text_given)
+      texts.values[i].assign(s.text(base.texts + i));
+    else
+      texts.values[i].clear();
+  }
+}
+
+const Label* call_target(Interpreter& in) {
+  const ValueSlots& s = in.slots();
+  if (!s.given(0)) {
+    in.messages().show_message_at(kMsgInternal, true);
+    return nullptr;
+  }
+  const ArgumentRecord* arg = nullptr;
+  for (std::size_t p = 0; p < in.command().argument_count; ++p) {
+    const ArgumentRecord* a = in.argument(p);
+    if (a != nullptr && a->keyword == 0) arg = a;
+  }
+  const std::uint16_t index = arg != nullptr ? arg->label_word() : 0;
+  if (index == 0) return in.find_label_or_report(s.text(0));
+  if (index >= in.program().labels().size()) {
+    in.messages().show_message_at(kMsgInternal, true);
+    return nullptr;
+  }
+  return &in.program().labels()[index];
+}
+
+}  // namespace
+
+int cmd_call(Interpreter& in) {
+  if (in.decode_call_arguments(kSlotCall) != 0) return -1;
+  TaskRecord& t = in.task();
+  const int d = t.call_depth;
+  if (d + 1 >= kMaxDepth) return in.report_too_deep(kSlotCall);
+  CallFrame& callee = t.frame(d + 1);
+  fill_values(in, clamped_counts(in.command().aux), {1, 17, 33}, callee.integer_parameters,
+              callee.real_parameters, callee.text_parameters);
+  if (!in.evaluator().succeeded()) return -1;
+  const Label* label = call_target(in);
+  if (label == nullptr) return -1;
+  CallFrame& caller = t.frame(d);
+  caller.return_index = in.command_index() + 1;
+  caller.return_script = t.script_number;
+  caller.call_line = in.command().line;
+  caller.saved_conditional_depth = static_cast<std::uint8_t>(t.conditional_depth);
+  caller.saved_loop_depth = static_cast<std::uint8_t>(t.loop_depth);
+  t.call_depth = d + 1;
+  return in.go_to_label(t, *label) ? 0 : -1;
+}
+
+int cmd_return(Interpreter& in) {
+  TaskRecord& t = in.task();
+  const int d = t.call_depth;
+  if (d == 0) {
+    if (t.system != 0) return in.report_no_block(kSlotReturn, kSlotCall);
+    in.remove_task(in.task_node());
+    return -1;
+  }
+  if (in.decode_arguments(kSlotReturn) != 0) return -1;
+  CallFrame& caller = t.frame(d - 1);
+  fill_values(in, clamped_counts(in.command().aux), {0, 16, 32}, caller.integer_results,
+              caller.real_results, caller.text_results);
+  if (!in.evaluator().succeeded()) return -1;
+  t.call_depth = d - 1;
+  if (!in.switch_script(t, caller.return_script)) return -1;
+  return in.jump_to(caller.return_index) ? 0 : -1;
+}
+
+}  // namespace mireta::vm

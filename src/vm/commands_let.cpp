@@ -1,0 +1,226 @@
+// LET: assignment to whole variables, elements and system variables.
+#include "core/sjis.h"
+#include "vm/assignment_operators.h"
+#include "vm/commands.h"
+#include "vm/interpreter.h"
+
+namespace mireta::vm {
+namespace {
+
+constexpr std::uint32_t kMsgReadOnly = 101150;
+constexpr std::uint32_t kMsgIndirectType = 108230;
+constexpr std::size_t kMaxBasePath = 255;
+
+struct LetContext {
+  Interpreter& in;
+  VariableReference target;
+  std::uint8_t op;
+  ExpressionBytes value;
+  std::uint8_t kind;
+
+  Evaluator& ev() { return in.evaluator(); }
+  VariableStore& vars() { return in.variables(); }
+  int fail(std::uint32_t number) {
+    in.messages().show_message_at(number, true);
+    return -1;
+  }
+  int done() { return ev().succeeded() ? 0 : -1; }
+  // The value as text (empty when it is a number).
+  std::string& text_value() {
+    std::string& buf = in.scratch_text();
+    buf.clear();
+    ev().text(value, kind, buf);
+    return buf;
+  }
+};
+
+int let_whole(LetContext& c) {
+  Variable& var = c.vars()[c.target.variable];
+  Messages& m = c.in.messages();
+  bool ok = true;
+  switch (static_cast<ValueType>(var.value_type)) {
+    case ValueType::kInteger: {
+      const std::int64_t v = c.ev().integer(c.value, c.kind);
+      if (!c.ev().succeeded()) return -1;
+      ok = set_whole_integer(var, v, m);
+      break;
+    }
+    case ValueType::kReal: {
+      const double v = c.ev().real(c.value, c.kind);
+      if (!c.ev().succeeded()) return -1;
+      ok = set_whole_real(var, v, m);
+      break;
+    }
+    case ValueType::kText: {
+      const std::string& v = c.text_value();
+      if (!c.ev().succeeded()) return -1;
+      ok = set_whole_text(var, v, m);
+      break;
+    }
+    default:
+      return c.fail(kMsgWrongValueType);
+  }
+  return ok ? 0 : -1;
+}
+
+int let_element(LetContext& c) {
+  const std::uint32_t v = c.target.variable;
+  const std::uint64_t e = static_cast<std::uint32_t>(c.target.element);
+  switch (c.vars().value_type(v)) {
+    case ValueType::kInteger: {
+      const std::int64_t value = c.ev().integer(c.value, c.kind);
+      if (!c.ev().succeeded()) return -1;
+      const std::int64_t next = apply_integer_operator(c.op, c.vars().get_integer(v, e), value);
+      return c.vars().set_integer(v, e, next) ? 0 : -1;
+    }
+    case ValueType::kReal: {
+      const double value = c.ev().always_real(c.value);
+      if (!c.ev().succeeded()) return -1;
+      const double next = apply_real_operator(c.op, c.vars().get_real(v, e), value);
+      return c.vars().set_real(v, e, next) ? 0 : -1;
+    }
+    case ValueType::kText: {
+      if (c.op > 1) return c.fail(kMsgWrongValueType);
+      std::string& text = c.text_value();
+      if (!c.ev().succeeded()) return -1;
+      if (c.op == 1) {
+        std::string current;
+        current.assign(c.vars().get_text(v, e, current));
+        if (current.size() + text.size() > kMaxTextBytes) return c.fail(kMsgTextTooLong);
+        text.insert(0, current);
+      }
+      return c.vars().set_text(v, e, text) ? 0 : -1;
+    }
+    default:
+      return c.fail(kMsgWrongValueType);
+  }
+}
+
+// The variable and element a reference names, or nullopt when it names no
+// script variable (the write is then skipped).
+std::optional<std::pair<std::uint32_t, std::uint64_t>> referenced(LetContext& c) {
+  const auto var = static_cast<std::uint32_t>(c.target.element >> 32);
+  if (var < kFirstScriptVariable || !c.vars().exists(var)) return std::nullopt;
+  return std::make_pair(var,
+                        static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.target.element)));
+}
+
+int let_system_integer(LetContext& c) {
+  const std::int64_t value = c.ev().integer(c.value, c.kind);
+  if (!c.ev().succeeded()) return -1;
+  const std::uint32_t v = c.target.variable;
+  const std::uint64_t e = c.target.element;
+  EngineSettings& s = c.in.settings();
+  TaskRecord& t = c.in.task();
+  if (v == 15) {
+    s.drop_count = static_cast<std::uint32_t>(value);
+  } else if (v == 50) {
+    auto ref = referenced(c);
+    if (!ref) return 0;
+    if (c.vars().value_type(ref->first) != ValueType::kInteger) return c.fail(kMsgIndirectType);
+    const std::int64_t next =
+        apply_integer_operator(c.op, c.vars().get_integer(ref->first, ref->second), value);
+    return c.vars().set_integer(ref->first, ref->second, next) ? 0 : -1;
+  } else if (v == 53) {
+    auto& params = t.frame(t.call_depth).integer_parameters;
+    if (e < params.count && e < kCallValues)
+      params.values[e] = apply_integer_operator(c.op, params.values[e], value);
+  } else if (v >= 117 && v <= 120) {
+    s.window_events[v - 117] = static_cast<std::uint8_t>(value);
+  } else if (v == 132) {
+    s.menu_command_id = value;
+  } else if (v >= 144 && v <= 414) {
+    // Input-table counters: the input table is not part of this build yet.
+  } else {
+    return c.fail(kMsgReadOnly);
+  }
+  return 0;
+}
+
+int let_system_real(LetContext& c) {
+  const double value = c.ev().real(c.value, c.kind);
+  if (!c.ev().succeeded()) return -1;
+  const std::uint64_t e = c.target.element;
+  if (c.target.variable == 51) {
+    auto ref = referenced(c);
+    if (!ref) return 0;
+    if (c.vars().value_type(ref->first) != ValueType::kReal) return c.fail(kMsgIndirectType);
+    return c.vars().set_real(ref->first, ref->second, value) ? 0 : -1;
+  }
+  if (c.target.variable == 54) {
+    TaskRecord& t = c.in.task();
+    auto& params = t.frame(t.call_depth).real_parameters;
+    if (e < params.count && e < kCallValues && c.op <= 4)
+      params.values[e] =
+          c.op == 4 ? params.values[e] / value : apply_real_operator(c.op, params.values[e], value);
+  }
+  return 0;
+}
+
+void set_base_path(std::string& path, std::string_view text) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t len = sjis::char_length(text, end);
+    if (end + len > kMaxBasePath) break;
+    end += len;
+  }
+  path.assign(text.substr(0, end));
+}
+
+int let_system_text(LetContext& c) {
+  const std::string& text = c.text_value();
+  if (!c.ev().succeeded()) return -1;
+  EngineSettings& s = c.in.settings();
+  switch (c.target.variable) {
+    case 52: {
+      auto ref = referenced(c);
+      if (!ref) return 0;
+      if (c.vars().value_type(ref->first) != ValueType::kText) return c.fail(kMsgIndirectType);
+      return c.vars().set_text(ref->first, ref->second, text) ? 0 : -1;
+    }
+    case 122:
+      s.message_text = text;
+      return 0;
+    case 123:
+      s.message_step = text;
+      return 0;
+    case 128:
+      set_base_path(c.in.trees().display.base_path, text);
+      return 0;
+    case 131:
+      set_base_path(c.in.trees().menu.base_path, text);
+      return 0;
+    default:
+      return c.fail(kMsgReadOnly);
+  }
+}
+
+}  // namespace
+
+int cmd_let(Interpreter& in) {
+  const ArgumentRecord* target = in.argument(0);
+  const ArgumentRecord* value = in.argument(1);
+  if (target == nullptr || value == nullptr) return default_handler(in);
+  auto target_bytes = in.expression(*target);
+  auto value_bytes = in.expression(*value);
+  if (!target_bytes || !value_bytes) return -1;
+  in.evaluator().integer(*target_bytes, target->evaluator_kind);
+  if (!in.evaluator().succeeded()) return -1;
+  LetContext c{in, in.evaluator().last_reference(), target->aux, *value_bytes,
+               value->evaluator_kind};
+  if (c.target.variable >= kFirstScriptVariable) {
+    if (!in.variables().exists(c.target.variable)) return c.fail(kMsgNoVariable);
+    return c.target.whole ? let_whole(c) : let_element(c);
+  }
+  if (c.target.whole) return 0;
+  switch (system_variable_type(c.target.variable)) {
+    case ValueType::kReal:
+      return let_system_real(c);
+    case ValueType::kText:
+      return let_system_text(c);
+    default:
+      return let_system_integer(c);
+  }
+}
+
+}  // namespace mireta::vm

@@ -1,0 +1,276 @@
+// TASK, TASK_END and TASK_QUERY: script tasks in the task tree.
+#include "core/sjis.h"
+#include "image/object_path.h"
+#include "vm/arithmetic.h"
+#include "vm/commands.h"
+#include "vm/interpreter.h"
+#include "vm/task_state_text.h"
+
+namespace mireta::vm {
+namespace {
+
+constexpr std::uint8_t kSlotTask = 93, kSlotTaskEnd = 94, kSlotTaskQuery = 95;
+constexpr std::uint32_t kMsgBadName = 101293, kMsgNoTask = 101400, kMsgSystemTask = 101420;
+constexpr std::uint32_t kMsgBadState = 900000, kMsgStateScript = 102130;
+
+struct Named {
+  bool ok = false;
+  image::ObjectNode* node = nullptr;
+  std::string path;
+  bool group = false;
+};
+
+// Resolves keyword 0 (absent: the current task). ok = false after 101293.
+Named named_task(Interpreter& in, std::uint8_t slot) {
+  Named n;
+  if (!in.slots().given(0)) {
+    n.ok = true;
+    n.node = &in.task_node();
+    return n;
+  }
+  image::ObjectTree& tree = in.trees().task;
+  const std::string_view text = in.slots().text(0);
+  const image::PathKind kind =
+      image::resolve_path(n.path, text, tree.base_path, false, in.messages());
+  if (kind == image::PathKind::kError || n.path.empty()) {
+    in.messages().show_message_args_at(kMsgBadName, true, in.command_name(slot), text);
+    return n;
+  }
+  n.group = kind == image::PathKind::kGroup;
+  n.node = image::find_node(
+      tree.top, n.path, n.group ? image::NodeKind::kGroup : image::NodeKind::kLeaf, in.messages());
+  n.ok = !in.quitting();
+  return n;
+}
+
+std::int64_t apply_order(std::int64_t current, std::uint8_t op, std::int64_t value) {
+  switch (op) {
+    case 0:
+      return value;
+    case 1:
+      return wrap_add(current, value);
+    case 2:
+      return value >= current ? 1 : current - value;
+    case 3: {
+      const std::int64_t p = wrap_mul(current, value);
+      return p <= 0 ? 1 : p;
+    }
+    case 4: {
+      if (value == 0) return current;
+      const std::int64_t q = wrap_div(current, value);
+      return q <= 0 ? 1 : q;
+    }
+    default:
+      return current;
+  }
+}
+
+void reorder(Interpreter& in, image::ObjectNode& node) {
+  const ValueSlots& s = in.slots();
+  image::set_order_key(node, apply_order(node.order_key, s.op(3), s.integer(3)));
+}
+
+std::optional<std::uint32_t> script_by_name(Interpreter& in, std::string_view name) {
+  const std::string wanted = sjis::to_lower_ascii(name);
+  const auto& names = in.program().scripts().names;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (sjis::to_lower_ascii(names[i]) == wanted) return static_cast<std::uint32_t>(i);
+  return std::nullopt;
+}
+
+bool index_in(Interpreter& in, std::uint32_t script, std::int32_t index) {
+  const ScriptRecord* record = in.program().load_script(script);
+  return record != nullptr && index >= 0 &&
+         static_cast<std::size_t>(index) < record->commands.size();
+}
+
+// Checks everything the state names before the task changes at all.
+int restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
+  auto state = parse_task_state(text);
+  if (!state) {
+    in.messages().show_message_at(kMsgBadState, true);
+    return -1;
+  }
+  auto script = script_by_name(in, state->script_name);
+  if (!script) {
+    in.messages().show_message_args_at(kMsgStateScript, true, in.command_name(kSlotTask),
+                                       std::string_view(state->script_name));
+    return -1;
+  }
+  bool valid = index_in(in, *script, state->next_index);
+  for (const auto& f : state->frames)
+    valid = valid && f.return_script < in.script_count() &&
+            index_in(in, f.return_script, f.return_index);
+  if (!valid) {
+    if (!in.quitting()) in.messages().show_message_at(kMsgBadState, true);
+    return -1;
+  }
+  if (!in.switch_script(task, *script)) return -1;
+  std::copy(state->conditionals.begin(), state->conditionals.end(), task.conditionals.begin());
+  std::copy(state->loops.begin(), state->loops.end(), task.loops.begin());
+  for (std::size_t i = 0; i < state->frames.size(); ++i) {
+    CallFrame& f = task.frame(static_cast<int>(i));
+    f.saved_conditional_depth = state->frames[i].saved_conditional_depth;
+    f.saved_loop_depth = state->frames[i].saved_loop_depth;
+    f.return_index = state->frames[i].return_index;
+    f.return_script = state->frames[i].return_script;
+  }
+  task.conditional_depth = static_cast<int>(state->conditionals.size());
+  task.call_depth = static_cast<int>(state->frames.size());
+  task.loop_depth = static_cast<int>(state->loops.size());
+  task.message_block[0] = state->message_block;
+  task.next_index = state->next_index;
+  return 0;
+}
+
+void set_task_parameters(Interpreter& in, TaskRecord& task) {
+  const ValueSlots& s = in.slots();
+  task.integer_parameters.fill(0);
+  task.real_parameters.fill(0.0);
+  for (auto& t : task.text_parameters) t.clear();
+  for (std::size_t i = 0; i < 10; ++i) {
+    if (s.given(4 + i)) task.integer_parameters[i] = s.integer(4 + i);
+    if (s.given(14 + i)) {
+      const ValueSlot& slot = s.keyword(14 + i);
+      task.real_parameters[i] = in.evaluator().real(slot.raw, slot.kind);
+    }
+  }
+}
+
+// Keyword 34: start the task at a label, creating its node when missing.
+int start_at_label(Interpreter& in, Named& n) {
+  const ValueSlots& s = in.slots();
+  const Label* label = in.find_label_or_report(s.text(34));
+  if (label == nullptr) return -1;
+  if (n.node == nullptr) {
+    const std::int64_t order = s.given(3) ? apply_order(1, s.op(3), s.integer(3)) : 1;
+    n.node = image::create_node(in.trees().task.top, n.path, n.group, order, in.messages());
+    if (n.node == nullptr) return -1;
+  }
+  TaskRecord* task = in.record_of(*n.node);
+  if (task == nullptr) task = &in.create_task(*n.node);
+  if (!in.go_to_label(*task, *label)) return -1;
+  set_task_parameters(in, *task);
+  return 0;
+}
+
+}  // namespace
+
+int cmd_task(Interpreter& in) {
+  if (in.decode_arguments(kSlotTask) != 0) return -1;
+  const ValueSlots& s = in.slots();
+  Named n = named_task(in, kSlotTask);
+  if (!n.ok) return -1;
+  if (s.given(3) && n.node != nullptr) reorder(in, *n.node);
+  if (n.node == nullptr && !s.given(34)) {
+    in.messages().show_message_args_at(kMsgNoTask, true, in.command_name(kSlotTask), n.path);
+    return -1;
+  }
+  if (s.given(34) && start_at_label(in, n) != 0) return -1;
+  TaskRecord* task = in.record_of(*n.node);
+  if (task == nullptr) task = &in.create_task(*n.node);
+  if (s.given(1)) task->run_switch_a = s.low_byte(1);
+  if (s.given(2)) task->run_switch_b = s.low_byte(2);
+  if (s.given(35) && restore_state(in, *task, s.text(35)) != 0) return -1;
+  if (s.given(37)) {
+    in.host().request_run_again();
+    if (s.given(3)) reorder(in, *n.node);
+  }
+  return 0;
+}
+
+int cmd_task_end(Interpreter& in) {
+  if (in.decode_arguments(kSlotTaskEnd) != 0) return -1;
+  Named n = named_task(in, kSlotTaskEnd);
+  if (!n.ok) return -1;
+  if (n.node == nullptr) {
+    in.messages().show_message_args_at(kMsgNoTask, true, in.command_name(kSlotTaskEnd), n.path);
+    return -1;
+  }
+  TaskRecord* task = in.record_of(*n.node);
+  if ((task != nullptr && task->system != 0) || n.node->name == "SYSTEM") {
+    in.messages().show_message_args_at(kMsgSystemTask, true, in.command_name(kSlotTaskEnd));
+    return -1;
+  }
+  const bool current = n.node == &in.task_node();
+  in.remove_task(*n.node);
+  return current ? -1 : 0;
+}
+
+namespace {
+
+std::string_view script_name(Interpreter& in, std::uint32_t n) {
+  const auto& names = in.program().scripts().names;
+  return n < names.size() ? std::string_view(names[n]) : std::string_view();
+}
+
+// The numeric answer of TASK_QUERY keyword k, for a task on `node`.
+std::int64_t query_number(Interpreter& in, image::ObjectNode& node, TaskRecord& t, std::size_t k) {
+  const bool called = t.call_depth > 0;
+  switch (k) {
+    case 2:
+      return 1;
+    case 3:
+      return t.run_switch_a;
+    case 4:
+      return t.run_switch_b;
+    case 5:
+      return node.order_key;
+    case 7:
+      return t.script_number;
+    case 8:
+      return t.last_line;
+    case 10:
+      return called ? t.frame(0).return_script : t.script_number;
+    case 11:
+      return called ? t.frame(0).call_line : t.last_line;
+    case 12:
+      return t.message_block[0];
+    case 13:
+      return t.message_block[1];
+    case 16:
+      return t.conditional_depth;
+    case 17:
+      return t.call_depth;
+    case 18:
+      return t.loop_depth;
+    default:
+      (void)in;
+      return 0;
+  }
+}
+
+}  // namespace
+
+int cmd_task_query(Interpreter& in) {
+  if (in.decode_arguments(kSlotTaskQuery) != 0) return -1;
+  const ValueSlots& s = in.slots();
+  Named n = named_task(in, kSlotTaskQuery);
+  if (!n.ok) return -1;
+  const VariableReference r = s.reference(1);
+  VariableStore& vars = in.variables();
+  const bool text_target = vars.value_type(r.variable) == ValueType::kText;
+  TaskRecord* t = n.node != nullptr ? in.record_of(*n.node) : nullptr;
+  if (t == nullptr)
+    return (text_target ? vars.set_text(r.variable, r.element, "")
+                        : vars.set_integer(r.variable, r.element, 0))
+               ? 0
+               : -1;
+  for (std::size_t k : {2, 3, 4, 5, 6, 9, 8, 11, 12, 13, 16, 17, 18, 7, 10, 19}) {
+    if (!s.given(k)) continue;
+    if (k == 6 || k == 9 || k == 19) {
+      if (!text_target) return 0;
+      std::string text;
+      if (k == 19)
+        text = write_task_state(*t, script_name(in, t->script_number));
+      else
+        text = script_name(
+            in, k == 9 && t->call_depth > 0 ? t->frame(0).return_script : t->script_number);
+      return vars.set_text(r.variable, r.element, text) ? 0 : -1;
+    }
+    return vars.set_integer(r.variable, r.element, query_number(in, *n.node, *t, k)) ? 0 : -1;
+  }
+  return 0;
+}
+
+}  // namespace mireta::vm

@@ -1,0 +1,252 @@
+#include "vm/interpreter.h"
+
+#include "platform/clock.h"
+#include "vm/commands.h"
+
+namespace mireta::vm {
+namespace {
+
+inline constexpr std::uint32_t kMsgLabelMissing = 108180;
+
+image::ObjectNode* nth_child(image::ObjectNode& parent, std::int32_t k) {
+  image::ObjectNode* node = parent.first_child;
+  for (std::int32_t i = 1; i < k && node != nullptr; ++i) node = node->next;
+  return node;
+}
+
+}  // namespace
+
+Interpreter::Interpreter(CompiledProgram& program, Messages& messages, InterpreterHost& host,
+                         image::ObjectTrees& trees, std::atomic<std::uint8_t>& quit_flag)
+    : program_(program),
+      messages_(messages),
+      host_(host),
+      trees_(trees),
+      quit_flag_(quit_flag),
+      variables_(program.variables(), messages),
+      evaluator_(variables_, messages) {
+  variables_.set_system_source(this);
+  install_standard_handlers(table_);
+  messages_.set_position_source(this);
+}
+
+Interpreter::~Interpreter() {
+  messages_.set_position_source(nullptr);
+  free_removed();
+}
+
+bool Interpreter::start_system(const Label& start) {
+  image::ObjectNode* node =
+      image::find_node(trees_.task.top, "SYSTEM", image::NodeKind::kLeaf, messages_);
+  if (node == nullptr) return false;  // no task SYSTEM: the start is abandoned
+  TaskRecord& task = create_task(*node);
+  task.system = 1;
+  if (!go_to_label(task, start)) return false;
+  task.conditional_depth = start.conditional_depth;
+  task.loop_depth = start.loop_depth;
+  return true;
+}
+
+TextEvaluator Interpreter::declaration_text_evaluator() {
+  return [this](std::span<const std::uint8_t> bytes) -> std::optional<std::string> {
+    std::string text;
+    if (!evaluator_.text(bytes, 3, text)) return std::nullopt;
+    return text;
+  };
+}
+
+// ---- tasks
+
+TaskRecord* Interpreter::record_of(image::ObjectNode& node) {
+  return static_cast<TaskRecord*>(node.payload);
+}
+
+TaskRecord& Interpreter::create_task(image::ObjectNode& node) {
+  auto record = std::make_unique<TaskRecord>();
+  TaskRecord& task = *record;
+  node.payload = record.get();
+  records_[&node] = std::move(record);
+  return task;
+}
+
+void Interpreter::remove_task(image::ObjectNode& node) {
+  image::unlink_node(node);
+  removed_.push_back(&node);
+}
+
+void Interpreter::free_removed() {
+  for (image::ObjectNode* node : removed_) {
+    std::vector<image::ObjectNode*> pending{node};
+    while (!pending.empty()) {
+      image::ObjectNode* n = pending.back();
+      pending.pop_back();
+      records_.erase(n);
+      for (image::ObjectNode* c = n->first_child; c != nullptr; c = c->next) pending.push_back(c);
+    }
+    image::free_subtree(node);
+  }
+  removed_.clear();
+}
+
+// ---- the task pass
+
+void Interpreter::run_pass() {
+  run_task_tree(trees_.task.top);
+  free_removed();
+}
+
+void Interpreter::run_task_tree(image::ObjectNode& parent) {
+  const std::int32_t count = parent.child_count;
+  for (std::int32_t k = count; k >= 1; --k) {
+    if (quitting()) return;
+    image::ObjectNode* node = nth_child(parent, k);
+    if (node == nullptr) continue;
+    TaskRecord* task = record_of(*node);
+    if (task != nullptr && (task->run_switch_a & task->run_switch_b) == 0) continue;
+    if (node->is_group != 0) {
+      run_task_tree(*node);
+      continue;
+    }
+    if (task == nullptr) continue;
+    run_turn(*node, *task);
+  }
+}
+
+bool Interpreter::waiting(TaskRecord& task) {
+  if (task.wait_frames != 0) --task.wait_frames;
+  if (task.wait_deadline != 0 && platform::time_reached(host_.now_ms(), task.wait_deadline))
+    task.wait_deadline = 0;
+  return task.wait_frames != 0 || task.wait_deadline != 0;
+}
+
+void Interpreter::run_turn(image::ObjectNode& node, TaskRecord& task) {
+  const std::uint64_t stamp = host_.frame_counter_b();
+  if (task.last_run_stamp == stamp) return;
+  task.last_run_stamp = stamp;
+  task_ = &task;
+  node_ = &node;
+  if (task.message_wait != 0) return;
+  if (waiting(task)) return;
+  turn_end_ = 0;
+  while (turn_end_ == 0 && !quitting()) turn_end_ = static_cast<std::uint8_t>(dispatch());
+}
+
+int Interpreter::dispatch() {
+  TaskRecord& task = *task_;
+  const std::int32_t i = task.next_index;
+  if (task.script == nullptr || i < 0 ||
+      static_cast<std::size_t>(i) >= task.script->commands.size()) {
+    messages_.show_message_at(kMsgInternal, true);
+    return -1;
+  }
+  task.next_index = i + 1;
+  command_index_ = i;
+  task.last_line = task.script->commands[static_cast<std::size_t>(i)].line;
+  if (settings_.run_when_inactive == 0 && settings_.paused != 0) {
+    // Paused while the main window is inactive: wait here until it is active again.
+    while (settings_.paused != 0) {
+      if (!host_.pump_while_paused() || quitting()) return 1;
+    }
+  }
+  return task.handlers[i](*this);
+}
+
+const Handler* Interpreter::handlers_for(std::uint32_t script) {
+  if (handlers_.size() < program_.scripts().count()) handlers_.resize(program_.scripts().count());
+  std::vector<Handler>& list = handlers_[script];
+  if (list.empty()) {
+    const ScriptRecord& record = *program_.loaded_script(script);
+    list.reserve(record.commands.size());
+    for (const CommandRecord& cmd : record.commands)
+      list.push_back(cmd.opcode < table_.size() ? table_[cmd.opcode] : &default_handler);
+  }
+  return list.data();
+}
+
+bool Interpreter::switch_script(TaskRecord& task, std::uint32_t n) {
+  const ScriptRecord* script = program_.load_script(n);
+  if (script == nullptr) return false;
+  task.script = script;
+  task.handlers = handlers_for(n);
+  task.script_number = static_cast<std::uint16_t>(n);
+  return true;
+}
+
+bool Interpreter::jump_to(std::int64_t target) {
+  if (target < 0 || static_cast<std::uint64_t>(target) >= task_->script->commands.size()) {
+    messages_.show_message_at(kMsgInternal, true);
+    return false;
+  }
+  task_->next_index = static_cast<std::int32_t>(target);
+  return true;
+}
+
+const Label* Interpreter::find_label_or_report(std::string_view name) {
+  const std::int32_t index = program_.find_label(name);
+  if (index < 0) {
+    messages_.show_message_args_at(kMsgLabelMissing, true, name);
+    return nullptr;
+  }
+  return &program_.labels()[static_cast<std::size_t>(index)];
+}
+
+bool Interpreter::go_to_label(TaskRecord& task, const Label& label) {
+  if (!switch_script(task, label.script_number)) return false;
+  if (label.command_index >= task.script->commands.size()) {
+    messages_.show_message_at(kMsgInternal, true);
+    return false;
+  }
+  task.next_index = static_cast<std::int32_t>(label.command_index);
+  return true;
+}
+
+// ---- the current command
+
+const CommandRecord& Interpreter::command() const {
+  return task_->script->commands[static_cast<std::size_t>(command_index_)];
+}
+
+const ArgumentRecord* Interpreter::argument(std::size_t position) const {
+  const CommandRecord& cmd = command();
+  if (position >= cmd.argument_count) return nullptr;
+  const std::size_t index = std::size_t{cmd.first_argument} + position;
+  const auto& args = task_->script->arguments;
+  return index < args.size() ? &args[index] : nullptr;
+}
+
+std::optional<ExpressionBytes> Interpreter::expression(const ArgumentRecord& arg, bool check_kind) {
+  auto bytes = task_->script->expression(arg);
+  if (!bytes || (check_kind && (arg.evaluator_kind < 1 || arg.evaluator_kind > 4))) {
+    messages_.show_message_at(kMsgInternal, true);
+    return std::nullopt;
+  }
+  return *bytes;
+}
+
+int Interpreter::report_too_deep(std::uint8_t slot) {
+  const std::string_view name = command_name(slot);
+  messages_.show_message_args_at(101600, true, name, name, std::int32_t{kMaxDepth});
+  return -1;
+}
+
+int Interpreter::report_no_block(std::uint8_t slot, std::uint8_t opener) {
+  const std::string_view name = command_name(slot);
+  messages_.show_message_args_at(101300, true, name, name, command_name(opener));
+  return -1;
+}
+
+std::string_view Interpreter::command_name(std::uint8_t slot) const {
+  return slot < qbn::kCommandSlots ? std::string_view(program_.commands().slots[slot].name)
+                                   : std::string_view();
+}
+
+std::optional<ScriptPosition> Interpreter::current_position() const {
+  if (task_ == nullptr) return std::nullopt;
+  ScriptPosition pos;
+  const auto& names = program_.scripts().names;
+  if (task_->script_number < names.size()) pos.script_name = names[task_->script_number];
+  pos.line = task_->last_line;
+  return pos;
+}
+
+}  // namespace mireta::vm

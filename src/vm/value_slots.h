@@ -1,0 +1,53 @@
+// Decoded arguments: value slots 1-99 and the keyword map. Handlers read
+// their arguments by keyword through the typed accessors; a keyword the
+// command was written without reads as slot 0 (value 0, empty text).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vm/evaluator.h"
+
+namespace mireta::vm {
+
+struct ValueSlot {
+  std::uint8_t keyword = 0;
+  std::uint8_t kind = 0;
+  std::uint8_t aux = 0;  // assignment operator
+  std::uint32_t length = 0;
+  std::uint32_t offset = 0;
+  std::int64_t value = 0;
+  VariableReference reference;
+  ExpressionBytes raw;  // type 2 keywords: the expression, not evaluated
+  std::string text;     // kept across commands
+};
+
+class ValueSlots {
+ public:
+  static constexpr std::size_t kCount = 100;  // slot 0 and slots 1-99
+  static constexpr std::size_t kKeywords = 100;
+
+  void clear_map() { map_.fill(0); }
+  void map(std::size_t keyword, std::size_t slot) {
+    map_[keyword] = static_cast<std::uint8_t>(slot);
+  }
+  ValueSlot& slot(std::size_t i) { return slots_[i]; }
+
+  bool given(std::size_t k) const { return k < kKeywords && map_[k] != 0; }
+  const ValueSlot& keyword(std::size_t k) const { return slots_[given(k) ? map_[k] : 0]; }
+  std::int64_t integer(std::size_t k) const { return keyword(k).value; }
+  std::string_view text(std::size_t k) const { return keyword(k).text; }
+  const VariableReference& reference(std::size_t k) const { return keyword(k).reference; }
+  std::uint8_t op(std::size_t k) const { return keyword(k).aux; }
+  // The low byte of an integer keyword.
+  std::uint8_t low_byte(std::size_t k) const { return static_cast<std::uint8_t>(integer(k)); }
+
+ private:
+  std::array<ValueSlot, kCount> slots_{};
+  std::array<std::uint8_t, kKeywords> map_{};
+};
+
+}  // namespace mireta::vm
