@@ -22,17 +22,17 @@ enum class AlphaKind { kSprite, kRandom };
 
 std::vector<std::uint8_t> make_layer(AlphaKind kind) {
   std::mt19937 rng(11);
-  std::uniform_int_distribution<int> byte(0, 255), percent(0, 99);
+  std::uniform_int_distribution<int> byte(0, 255);
   std::vector<std::uint8_t> p(kBytes + 64);
   for (std::size_t i = 0; i < kBytes; i += 4) {
     for (int c = 0; c < 3; ++c) p[i + c] = static_cast<std::uint8_t>(byte(rng));
     const std::size_t x = (i / 4) % kW, y = (i / 4) / kW;
     int a = byte(rng);
     if (kind == AlphaKind::kSprite) {
-      // Opaque shapes on a clear field, with a thin soft edge.
-      const bool inside = (x / 160 + y / 120) % 2 == 0;
-      const int r = percent(rng);
-      a = r < 3 ? byte(rng) : (inside ? 255 : 0);
+      // Opaque discs on a clear field, anti-aliased over a 2-pixel outline.
+      const int dx = int(x % 160) - 80, dy = int(y % 120) - 60;
+      const int dist2 = dx * dx + dy * dy;
+      a = dist2 < 52 * 52 ? 255 : dist2 > 54 * 54 ? 0 : byte(rng);
     }
     p[i + 3] = static_cast<std::uint8_t>(a);
   }

@@ -31,12 +31,12 @@ MIRETA_AVX2 inline __m256i spread_alpha(__m256i wide) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, 0xFF), 0xFF);
 }
 
-// (d * (256 - w) + s * (w + 1)) >> 8 on 16-bit lanes; the sum stays below 2^16.
+// (d * (256 - w) + s * (w + 1)) >> 8 = (256 d + s + (s - d) * w) >> 8 on 16-bit
+// lanes: the true sum lies in 0-65535, so arithmetic modulo 2^16 is exact.
 MIRETA_AVX2 inline __m256i weighted(__m256i d, __m256i s, __m256i w) {
-  const __m256i k256 = _mm256_set1_epi16(256), k1 = _mm256_set1_epi16(1);
-  const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(k256, w)),
-                                       _mm256_mullo_epi16(s, _mm256_add_epi16(w, k1)));
-  return _mm256_srli_epi16(sum, 8);
+  const __m256i base = _mm256_add_epi16(_mm256_slli_epi16(d, 8), s);
+  return _mm256_srli_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(_mm256_sub_epi16(s, d), w)),
+                           8);
 }
 
 // Unpacking and packing both work within 128-bit lanes, so pixels keep their places.

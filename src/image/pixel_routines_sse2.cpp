@@ -32,12 +32,11 @@ inline __m128i spread_alpha(__m128i wide) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(wide, 0xFF), 0xFF);
 }
 
-// (d * (256 - w) + s * (w + 1)) >> 8 on 16-bit lanes; the sum stays below 2^16.
+// (d * (256 - w) + s * (w + 1)) >> 8 = (256 d + s + (s - d) * w) >> 8 on 16-bit
+// lanes: the true sum lies in 0-65535, so arithmetic modulo 2^16 is exact.
 inline __m128i weighted(__m128i d, __m128i s, __m128i w) {
-  const __m128i k256 = _mm_set1_epi16(256), k1 = _mm_set1_epi16(1);
-  const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k256, w)),
-                                    _mm_mullo_epi16(s, _mm_add_epi16(w, k1)));
-  return _mm_srli_epi16(sum, 8);
+  const __m128i base = _mm_add_epi16(_mm_slli_epi16(d, 8), s);
+  return _mm_srli_epi16(_mm_add_epi16(base, _mm_mullo_epi16(_mm_sub_epi16(s, d), w)), 8);
 }
 
 template <typename Lanes>
