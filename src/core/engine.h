@@ -32,6 +32,9 @@ class Resources;
 namespace image {
 class ObjectTrees;
 }  // namespace image
+namespace image {
+struct PixelRoutines;
+}
 namespace vm {
 class CompiledProgram;
 class Interpreter;
@@ -83,6 +86,7 @@ class Engine {
   const persist::UserSettings* settings() const { return settings_.get(); }
   const resource::Resources* resources() const { return resources_.get(); }
   bool base_folder_read_only() const { return base_folder_read_only_; }
+  const image::PixelRoutines* pixel_routines() const { return pixel_routines_; }
   ThreadState frame_thread_state() const;
 
   // Asks for another script pass in the current frame (the task-start command).
@@ -96,6 +100,7 @@ class Engine {
   EntryResult handle_screen_saver_arguments();
   bool initialise();
   void read_settings_and_folders();
+  void select_pixel_routines();
   bool handle_command_line_option();
   bool take_folder_lock();
   bool scan_packs();
@@ -143,6 +148,7 @@ class Engine {
   // own Windows executable named on the command line.
   std::string block_executable_;
   std::shared_ptr<const resource::PackIndex> pack_index_;
+  const image::PixelRoutines* pixel_routines_ = nullptr;
   std::uint8_t os_code_ = 255;
   unsigned processor_count_ = 1;
   platform::DesktopMode desktop_;

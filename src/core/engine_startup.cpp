@@ -9,6 +9,7 @@
 #include "core/screensaver.h"
 #include "core/startup_texts.h"
 #include "image/object_trees.h"
+#include "image/pixel_routines.h"
 #include "mireta_config.h"
 #include "persist/folders.h"
 #include "persist/user_settings.h"
@@ -137,6 +138,7 @@ bool Engine::initialise() {
   for (const auto& a : options_.game_args) argv.push_back(to_engine_text(a));
   command_line_ = make_command_line_table(argv);
   read_settings_and_folders();
+  select_pixel_routines();
   // No Windows build number exists here: the query counts as failed.
   os_code_ = os_code_from_build(std::nullopt);
   processor_count_ = platform::processor_count();
@@ -167,6 +169,16 @@ bool Engine::initialise() {
   play_timer_start_ms_ = clock_.now_ms();
   interpreter_->timers().base.fill(play_timer_start_ms_);
   return true;
+}
+
+// The settings words choose the pixel routines; MIRETA_PIXEL_ROUTINES=plain or
+// =packed forces one set (to compare them when hunting a drawing fault).
+void Engine::select_pixel_routines() {
+  auto forced = platform_.environment().get("MIRETA_PIXEL_ROUTINES");
+  image::RoutineChoice choice = image::RoutineChoice::kSettings;
+  if (forced == "plain") choice = image::RoutineChoice::kForcePlain;
+  if (forced == "packed") choice = image::RoutineChoice::kForcePacked;
+  pixel_routines_ = &image::select_pixel_routines(settings_->use_mmx, settings_->use_sse2, choice);
 }
 
 void Engine::read_settings_and_folders() {

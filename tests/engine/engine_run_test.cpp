@@ -5,6 +5,7 @@
 
 #include "core/appended_block.h"
 #include "engine_fixture.h"
+#include "image/pixel_routines.h"
 #include "qbn_writer/expression_assembler.h"
 #include "vm/compiled_program.h"
 
@@ -288,6 +289,38 @@ TEST_F(EngineRun, ScreenSaverArguments) {
       EXPECT_EQ(sinks_.back()->shown[0].text, "スクリーンセーバー\n\nVersion 1.00");
     }
   }
+}
+
+}  // namespace
+}  // namespace mireta::testing
+
+namespace mireta::testing {
+namespace {
+
+TEST_F(EngineRun, SettingsWordsChooseThePixelRoutines) {
+  write_game();
+  auto run_with = [&](bool plain_words, const char* forced) {
+    std::filesystem::remove(game_ / "qscfg.dat");
+    if (plain_words) {
+      std::vector<char> words(128, 0);  // words 2 and 3 (MMX, SSE2) off
+      std::ofstream(game_ / "qscfg.dat", std::ios::binary).write(words.data(), 128);
+    }
+    auto platform = make_platform();
+    if (forced != nullptr) {
+      auto env = std::make_unique<platform::MapEnvironment>();
+      env->vars["HOME"] = (root_ / "home").string();
+      env->vars["XDG_RUNTIME_DIR"] = (root_ / "run").string();
+      env->vars["MIRETA_PIXEL_ROUTINES"] = forced;
+      platform->set_environment(std::move(env));
+    }
+    Engine engine(*platform, options(1));
+    engine.run();
+    return engine.pixel_routines();
+  };
+  EXPECT_NE(run_with(false, nullptr), &image::plain_routines());
+  EXPECT_EQ(run_with(true, nullptr), &image::plain_routines());
+  EXPECT_EQ(run_with(false, "plain"), &image::plain_routines());
+  EXPECT_NE(run_with(true, "packed"), &image::plain_routines());
 }
 
 }  // namespace
