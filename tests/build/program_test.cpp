@@ -80,6 +80,19 @@ TEST_F(Program, TheDemoBuiltByCMakeRuns) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(Program, TheDemoCountsItsFramesAndQuits) {
+  const std::string dump = temp_ / "variables.json";
+  Outcome r = run(MIRETA_BINARY_DIR "/src/app/mireta",
+                  "--headless --fixed-step --frames 1000 --dump-variables '" + dump + "' '" +
+                      MIRETA_BINARY_DIR "/games/demo'");
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::vector<std::uint8_t> bytes = platform::read_file(dump).bytes;
+  const std::string json(bytes.begin(), bytes.end());
+  EXPECT_NE(json.find("{\"number\":1000,\"type\":\"integer\",\"dimensions\":[],\"values\":[300]}"),
+            std::string::npos)
+      << json;
+}
+
 TEST_F(Program, ResourcesAreCopiedBesideQsbinAndARebuildReplacesTheGame) {
   const fs::path src = temp_ / "src";
   write(src / "project.txt", "script \"main.mrs\"\n");
