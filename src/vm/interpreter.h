@@ -121,7 +121,6 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   void free_removed();
   std::int64_t input_value(std::uint32_t v, std::uint64_t e) const;
   std::int64_t call_value(std::uint32_t v, std::uint64_t e);
-  std::int64_t indirect_integer(std::uint32_t v, std::uint64_t e);
 
   CompiledProgram& program_;
   Messages& messages_;

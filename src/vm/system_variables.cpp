@@ -72,14 +72,6 @@ std::int64_t Interpreter::call_value(std::uint32_t v, std::uint64_t e) {
   }
 }
 
-std::int64_t Interpreter::indirect_integer(std::uint32_t v, std::uint64_t e) {
-  const auto target = static_cast<std::uint32_t>(e >> 32);
-  if (target < kFirstScriptVariable || !variables_.exists(target)) return 0;
-  const std::uint64_t element = static_cast<std::uint32_t>(e);
-  if (v == 70) return static_cast<std::int64_t>(variables_.value_type(target));
-  return variables_.get_integer(target, element);
-}
-
 std::int64_t Interpreter::input_value(std::uint32_t, std::uint64_t) const {
   return 0;  // the input table is not part of this build yet: every input reads 0
 }
@@ -126,9 +118,6 @@ std::int64_t Interpreter::system_integer(std::uint32_t v, std::uint64_t e) {
                  : 0;
     case 49:
       return 999;
-    case 50:
-    case 70:
-      return indirect_integer(v, e);
     case 108:
       return kEngineVersion;
     case 109:
@@ -171,11 +160,6 @@ double Interpreter::system_real(std::uint32_t v, std::uint64_t e) {
   switch (v) {
     case 10:
       return 3.141592653589793;
-    case 51: {
-      const auto target = static_cast<std::uint32_t>(e >> 32);
-      if (target < kFirstScriptVariable || !variables_.exists(target)) return 0.0;
-      return variables_.get_real(target, static_cast<std::uint32_t>(e));
-    }
     case 54:
     case 61: {
       if (task_ == nullptr) return 0.0;
@@ -204,13 +188,6 @@ void Interpreter::system_text(std::uint32_t v, std::uint64_t e, std::string& out
       }
       out = settings_.drop_list[e];
       return;
-    case 52: {
-      const auto target = static_cast<std::uint32_t>(e >> 32);
-      if (target < kFirstScriptVariable || !variables_.exists(target)) return;
-      std::string scratch;
-      out.assign(variables_.get_text(target, static_cast<std::uint32_t>(e), scratch));
-      return;
-    }
     case 55:
     case 62: {
       if (task_ == nullptr) return;

@@ -49,7 +49,20 @@ bool VariableStore::in_range(std::uint32_t v, std::uint64_t e) const {
   return (index & 0x80000000u) == 0 && index < static_cast<std::uint64_t>(table_[v].element_count);
 }
 
+std::optional<std::pair<std::uint32_t, std::uint64_t>> VariableStore::referenced(
+    std::uint64_t e) const {
+  const auto target = static_cast<std::uint32_t>(e >> 32);
+  if (target < kFirstScriptVariable || target >= table_.size()) return std::nullopt;
+  return std::make_pair(target, std::uint64_t{static_cast<std::uint32_t>(e)});
+}
+
 std::int64_t VariableStore::get_integer(std::uint32_t v, std::uint64_t e) {
+  if (v == 50 || v == 70) {
+    auto ref = referenced(e);
+    if (!ref) return 0;
+    if (v == 70) return static_cast<std::int64_t>(value_type(ref->first));
+    return get_integer(ref->first, ref->second);
+  }
   if (v < kFirstScriptVariable) {
     if (system_ == nullptr) return 0;
     switch (system_variable_type(v)) {
@@ -71,6 +84,10 @@ std::int64_t VariableStore::get_integer(std::uint32_t v, std::uint64_t e) {
 }
 
 double VariableStore::get_real(std::uint32_t v, std::uint64_t e) {
+  if (v == 51) {
+    auto ref = referenced(e);
+    return ref ? get_real(ref->first, ref->second) : 0.0;
+  }
   if (v < kFirstScriptVariable) {
     if (system_ == nullptr) return 0.0;
     switch (system_variable_type(v)) {
@@ -92,6 +109,10 @@ double VariableStore::get_real(std::uint32_t v, std::uint64_t e) {
 }
 
 std::string_view VariableStore::get_text(std::uint32_t v, std::uint64_t e, std::string& scratch) {
+  if (v == 52) {
+    auto ref = referenced(e);
+    return ref ? get_text(ref->first, ref->second, scratch) : std::string_view();
+  }
   if (v < kFirstScriptVariable) {
     scratch.clear();
     if (system_ != nullptr && system_variable_type(v) == ValueType::kText)

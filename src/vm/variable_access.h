@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/messages.h"
 #include "vm/variables.h"
@@ -36,7 +38,12 @@ class VariableStore {
   Variable& operator[](std::uint32_t v) { return table_[v]; }
   ValueType value_type(std::uint32_t v) const;
 
-  // Out of range (or a text, for the numeric reads): 0 / empty.
+  // The script variable and element a reference (variable x 2^32 + element)
+  // names; nullopt for a system variable or a number beyond the table.
+  std::optional<std::pair<std::uint32_t, std::uint64_t>> referenced(std::uint64_t ref) const;
+
+  // Out of range (or a text, for the numeric reads): 0 / empty. Reads of 50,
+  // 51, 52 and 70 go through the reference in the element index.
   std::int64_t get_integer(std::uint32_t v, std::uint64_t e);
   double get_real(std::uint32_t v, std::uint64_t e);
   // The element's text; `scratch` holds a computed system text.
