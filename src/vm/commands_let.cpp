@@ -70,8 +70,11 @@ int let_element(LetContext& c) {
     case ValueType::kInteger: {
       const std::int64_t value = c.ev().integer(c.value, c.kind);
       if (!c.ev().succeeded()) return -1;
-      const std::int64_t next = apply_integer_operator(c.op, c.vars().get_integer(v, e), value);
-      return c.vars().set_integer(v, e, next) ? 0 : -1;
+      Variable& var = c.vars()[v];
+      const auto index = static_cast<std::uint32_t>(e);
+      if ((index & 0x80000000u) == 0 && index < static_cast<std::uint64_t>(var.element_count))
+        var.integers[index] = apply_integer_operator(c.op, var.integers[index], value);
+      return 0;
     }
     case ValueType::kReal: {
       const double value = c.ev().always_real(c.value);
@@ -195,6 +198,12 @@ int let_system_text(LetContext& c) {
   }
 }
 
+// A target written as one plain variable operand needs no evaluation.
+std::optional<VariableReference> plain_target(ExpressionBytes b) {
+  if (b.size() != 6 || b[1] != 3 || b[2] != 0 || (b[0] != 'H' && b[0] != 'v')) return std::nullopt;
+  return VariableReference{static_cast<std::uint32_t>(b[4] | (b[5] << 8)), 0, b[0] == 'v'};
+}
+
 }  // namespace
 
 int cmd_let(Interpreter& in) {
@@ -204,10 +213,13 @@ int cmd_let(Interpreter& in) {
   auto target_bytes = in.expression(*target);
   auto value_bytes = in.expression(*value);
   if (!target_bytes || !value_bytes) return -1;
-  in.evaluator().integer(*target_bytes, target->evaluator_kind);
-  if (!in.evaluator().succeeded()) return -1;
-  LetContext c{in, in.evaluator().last_reference(), target->aux, *value_bytes,
-               value->evaluator_kind};
+  std::optional<VariableReference> plain = plain_target(*target_bytes);
+  if (!plain) {
+    in.evaluator().integer(*target_bytes, target->evaluator_kind);
+    if (!in.evaluator().succeeded()) return -1;
+    plain = in.evaluator().last_reference();
+  }
+  LetContext c{in, *plain, target->aux, *value_bytes, value->evaluator_kind};
   if (c.target.variable >= kFirstScriptVariable) {
     if (!in.variables().exists(c.target.variable)) return c.fail(kMsgNoVariable);
     return c.target.whole ? let_whole(c) : let_element(c);

@@ -23,9 +23,9 @@ T read_le(ExpressionBytes p) {
 Evaluator::Evaluator(VariableStore& variables, Messages& messages)
     : variables_(variables), messages_(messages) {}
 
-const std::array<Evaluator::Routine, 256>& Evaluator::routines() {
-  static const std::array<Routine, 256> table = [] {
-    std::array<Routine, 256> t{};
+constexpr std::array<Evaluator::Routine, 256> Evaluator::make_routines() {
+  std::array<Routine, 256> t{};
+  {
     t['B'] = &Evaluator::op_byte;
     t['W'] = &Evaluator::op_word;
     t['I'] = &Evaluator::op_int;
@@ -48,10 +48,12 @@ const std::array<Evaluator::Routine, 256>& Evaluator::routines() {
     t['&'] = &Evaluator::op_logical;
     t['|'] = &Evaluator::op_logical;
     t[','] = &Evaluator::op_separator;
-    return t;
-  }();
-  return table;
+  }
+  return t;
 }
+
+constinit const std::array<Evaluator::Routine, 256> Evaluator::kRoutines =
+    Evaluator::make_routines();
 
 // ---- entry points
 
@@ -105,7 +107,7 @@ bool Evaluator::run(ExpressionBytes bytes, bool real_arithmetic) {
     opcode_ = bytes[pos];
     const std::size_t length = bytes[pos + 1] | (bytes[pos + 2] << 8);
     if (length > bytes.size() - pos - 3) return fail(kMsgEvaluatorInternal);
-    const Routine routine = routines()[opcode_];
+    const Routine routine = kRoutines[opcode_];
     if (routine == nullptr) return fail(kMsgEvaluatorInternal);
     if (!(this->*routine)(bytes.subspan(pos + 3, length))) {
       ok_ = false;

@@ -102,7 +102,8 @@ class Evaluator {
   bool op_logical(ExpressionBytes p);
   bool op_separator(ExpressionBytes p);
 
-  static const std::array<Routine, 256>& routines();
+  static constexpr std::array<Routine, 256> make_routines();
+  static const std::array<Routine, 256> kRoutines;
 
   VariableStore& variables_;
   Messages& messages_;

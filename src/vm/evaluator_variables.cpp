@@ -29,6 +29,13 @@ bool Evaluator::push_variable(std::uint32_t v, std::uint64_t e, bool reference) 
     const auto ref = static_cast<std::int64_t>((std::uint64_t{v} << 32) + e);
     return push_int(ref);
   }
+  if (v >= kFirstScriptVariable && !real_now()) {
+    const Variable& var = variables_[v];
+    const auto index = static_cast<std::uint32_t>(e);
+    if (var.value_type == static_cast<std::uint8_t>(ValueType::kInteger) &&
+        (index & 0x80000000u) == 0 && index < static_cast<std::uint64_t>(var.element_count))
+      return push_number(var.integers[index], 0.0);
+  }
   if (variables_.value_type(v) == ValueType::kText) {
     std::string* buffer = nullptr;
     if (!push_text_slot(buffer)) return false;

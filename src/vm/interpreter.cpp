@@ -215,12 +215,13 @@ const ArgumentRecord* Interpreter::argument(std::size_t position) const {
 }
 
 std::optional<ExpressionBytes> Interpreter::expression(const ArgumentRecord& arg, bool check_kind) {
-  auto bytes = task_->script->expression(arg);
-  if (!bytes || (check_kind && (arg.evaluator_kind < 1 || arg.evaluator_kind > 4))) {
+  const std::vector<std::uint8_t>& data = task_->script->expression_data;
+  if (arg.offset > data.size() || arg.length > data.size() - arg.offset ||
+      (check_kind && (arg.evaluator_kind < 1 || arg.evaluator_kind > 4))) {
     messages_.show_message_at(kMsgInternal, true);
     return std::nullopt;
   }
-  return *bytes;
+  return ExpressionBytes(data.data() + arg.offset, arg.length);
 }
 
 int Interpreter::report_too_deep(std::uint8_t slot) {
