@@ -51,7 +51,7 @@ constexpr std::uint64_t kMaxInflateRatio = 1032;
 // record behind the stored bytes.
 bool verify_or_repair(const PackLocation& pack, const Descriptor& d,
                       std::span<std::uint8_t> bytes) {
-  if (murmur_hash2(bytes, 0) == d.checksum) return true;
+  if (murmur_hash2(bytes) == d.checksum) return true;
   std::uint64_t record = d.data_offset + d.stored_size;
   std::array<std::uint8_t, kRepairHeaderSize> head{};
   if (!pack.read(record, head)) return false;

@@ -8,50 +8,6 @@
 
 namespace mireta::resource::pack {
 
-std::uint32_t murmur_hash2(std::span<const std::uint8_t> bytes, std::uint32_t seed) {
-  constexpr std::uint32_t m = 0x5bd1e995;
-  constexpr int r = 24;
-  auto len = static_cast<std::uint32_t>(bytes.size());
-  std::uint32_t h = seed ^ len;
-  const std::uint8_t* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left >= 4) {
-    std::uint32_t k = std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
-                      std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24;
-    k *= m;
-    k ^= k >> r;
-    k *= m;
-    h *= m;
-    h ^= k;
-    data += 4;
-    left -= 4;
-  }
-  switch (left) {
-    case 3:
-      h ^= std::uint32_t{data[2]} << 16;
-      [[fallthrough]];
-    case 2:
-      h ^= std::uint32_t{data[1]} << 8;
-      [[fallthrough]];
-    case 1:
-      h ^= data[0];
-      h *= m;
-      break;
-    default:
-      break;
-  }
-  h ^= h >> 13;
-  h *= m;
-  h ^= h >> 15;
-  return h;
-}
-
-std::uint32_t murmur_hash2(std::string_view text, std::uint32_t seed) {
-  return murmur_hash2(std::span<const std::uint8_t>(
-                          reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                      seed);
-}
-
 std::optional<PackHeader> parse_header(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kHeaderSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
     return std::nullopt;

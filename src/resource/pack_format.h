@@ -19,6 +19,8 @@
 // Behind each entry's stored bytes lies its repair record (see repair.h).
 #pragma once
 
+#include "vm/qbn_format.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -75,8 +77,8 @@ constexpr std::array<std::uint8_t, 256> make_name_length_table() {
 inline constexpr std::array<std::uint8_t, 256> kNameLengthTable = make_name_length_table();
 
 // The published 32-bit MurmurHash2 (multiplier 0x5bd1e995, shift 24).
-std::uint32_t murmur_hash2(std::span<const std::uint8_t> bytes, std::uint32_t seed = 0);
-std::uint32_t murmur_hash2(std::string_view text, std::uint32_t seed = 0);
+// Names and stored bytes are hashed with the engine's MurmurHash2 (seed 0).
+using qbn::murmur_hash2;
 
 struct PackHeader {
   std::uint32_t version = 0;

@@ -229,7 +229,7 @@ PackIndex::PackIndex(std::vector<RegisteredPack> packs, std::vector<PackIndexEnt
 }
 
 std::optional<std::size_t> PackIndex::find(std::string_view name) const {
-  std::uint32_t hash = pack::murmur_hash2(name, 0);
+  std::uint32_t hash = pack::murmur_hash2(name);
   auto first =
       std::lower_bound(entries_.begin(), entries_.end(), hash,
                        [](const PackIndexEntry& e, std::uint32_t h) { return e.hash < h; });

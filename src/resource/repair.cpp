@@ -104,7 +104,7 @@ RepairResult repair_bytes(std::span<std::uint8_t> bytes, const RepairHeader& hea
     // The other blocks' XOR is the actual parity without this block's byte.
     bytes[at] = static_cast<std::uint8_t>(stored_parity[k] ^ actual[k] ^ bytes[at]);
   }
-  return murmur_hash2(bytes, 0) == checksum ? RepairResult::kRepaired : RepairResult::kFailed;
+  return murmur_hash2(bytes) == checksum ? RepairResult::kRepaired : RepairResult::kFailed;
 }
 
 }  // namespace mireta::resource::pack

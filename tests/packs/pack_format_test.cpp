@@ -18,7 +18,7 @@ TEST(MurmurHash2, KnownAnswersForEveryTailLength) {
       {"abcdef", 0x4bc8e979u}, {"abcdefg", 0xf9a1cef3u}, {"cg\\a.png", 0x8d87a43fu},
   };
   for (const auto& [text, expected] : cases) {
-    EXPECT_EQ(pack::murmur_hash2(text, 0), expected) << '"' << text << '"';
+    EXPECT_EQ(pack::murmur_hash2(text), expected) << '"' << text << '"';
   }
 }
 
@@ -45,7 +45,7 @@ TEST(PackIndexRecords, RoundTripNamesKindsAndDescriptors) {
   ASSERT_TRUE(records);
   ASSERT_EQ(records->size(), 3u);
   EXPECT_EQ((*records)[0].name, "cg\\a.png");
-  EXPECT_EQ((*records)[0].hash, pack::murmur_hash2("cg\\a.png", 0));
+  EXPECT_EQ((*records)[0].hash, pack::murmur_hash2("cg\\a.png"));
   EXPECT_EQ((*records)[0].kind, 2);
   EXPECT_EQ((*records)[0].compression, 1);
   EXPECT_EQ((*records)[0].size, 3000u);
@@ -90,7 +90,7 @@ TEST(RepairRecord, OneDamagedBlockIsRebuiltTwoAreNot) {
   for (const auto& c : cases) {
     Bytes original = pattern(c.length);
     Bytes record = pack::make_repair_record(original);
-    std::uint32_t checksum = pack::murmur_hash2(original, 0);
+    std::uint32_t checksum = pack::murmur_hash2(original);
     Bytes damaged = original;
     for (std::size_t block : c.damaged) {
       std::size_t at = std::min(block * 1024 + 7, c.length - 1);

@@ -49,7 +49,7 @@ const char* verdict(const pack::PackLocation& location, const pack::EntryRecord&
   if (status != pack::EntryStatus::kOk) return "DAMAGED";
   std::vector<std::uint8_t> stored(r.stored_size);
   if (!location.read(r.data_offset, stored)) return "DAMAGED";
-  if (pack::murmur_hash2(stored, 0) != r.checksum) return "REPAIRABLE";
+  if (pack::murmur_hash2(stored) != r.checksum) return "REPAIRABLE";
   std::vector<std::uint8_t> expected = pack::make_repair_record(stored);
   std::vector<std::uint8_t> record(expected.size());
   if (!location.read(r.data_offset + r.stored_size, record)) return "NO-RECORD";

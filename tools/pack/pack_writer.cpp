@@ -58,13 +58,13 @@ Bytes write_pack(const std::vector<PackFile>& files, const PackOptions& options)
   for (const PackFile& file : files) {
     pack::EntryRecord record;
     record.name = pack::lookup_name(file.name);
-    record.hash = pack::murmur_hash2(record.name, 0);
+    record.hash = pack::murmur_hash2(record.name);
     record.kind = file.kind;
     stored.push_back(stored_form(file, options.level));
     record.compression = stored.back().compression;
     record.size = static_cast<std::uint32_t>(file.bytes.size());
     record.stored_size = static_cast<std::uint32_t>(stored.back().bytes.size());
-    record.checksum = pack::murmur_hash2(stored.back().bytes, 0);
+    record.checksum = pack::murmur_hash2(stored.back().bytes);
     index_length += pack::kEntryFixedSize + record.name.size();
     records.push_back(std::move(record));
   }
