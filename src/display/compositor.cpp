@@ -1,0 +1,228 @@
+#include "display/compositor.h"
+
+#include <algorithm>
+
+#include "core/messages.h"
+#include "display/worker_pool.h"
+
+namespace mireta::display {
+namespace {
+
+using image::Layer;
+using image::ObjectNode;
+using image::Rect64;
+
+constexpr std::uint32_t kMaskSizeMismatch = 100310;
+
+bool has_pixels(const Layer& l) {
+  return l.width() > 0 && l.height() > 0 &&
+         l.image.pixels.size() >= std::size_t{4} * static_cast<std::size_t>(l.width()) *
+                                      static_cast<std::size_t>(l.height());
+}
+
+void widen(Rect64& r, const Rect64& by) {
+  r.x0 = std::min(r.x0, by.x0);
+  r.y0 = std::min(r.y0, by.y0);
+  r.x1 = std::max(r.x1, by.x1);
+  r.y1 = std::max(r.y1, by.y1);
+}
+
+void clamp_to(Rect64& r, std::int64_t w, std::int64_t h) {
+  r.x0 = std::clamp<std::int64_t>(r.x0, 0, w - 1);
+  r.x1 = std::clamp<std::int64_t>(r.x1, 0, w - 1);
+  r.y0 = std::clamp<std::int64_t>(r.y0, 0, h - 1);
+  r.y1 = std::clamp<std::int64_t>(r.y1, 0, h - 1);
+}
+
+bool covers(const Layer& c, const Rect64& r) {
+  return c.x <= r.x0 && c.y <= r.y0 && c.x + c.width() - 1 >= r.x1 && c.y + c.height() - 1 >= r.y1;
+}
+
+// The topmost child that hides everything below it inside `area`.
+ObjectNode* find_occluder(ObjectNode& node, const Rect64& area) {
+  for (ObjectNode* c = node.last_child; c != nullptr; c = c->prev) {
+    const Layer* l = c->layer;
+    if (l == nullptr) continue;
+    if (l->visible && l->blend_mode == 0 && l->opacity == 256 && l->image.per_pixel_alpha == 0 &&
+        (l->mask_name.empty() || l->mask_threshold == 256) && l->gpu_kind == 0 && has_pixels(*l) &&
+        covers(*l, area))
+      return c;
+  }
+  return nullptr;
+}
+
+void clear_area(Layer& l, const Rect64& r) {
+  const auto bytes = static_cast<std::size_t>(r.x1 - r.x0 + 1) * 4;
+  for (std::int64_t y = r.y0; y <= r.y1; ++y) {
+    std::fill_n(l.image.row(static_cast<std::int32_t>(y)) + 4 * r.x0, bytes, std::uint8_t{0});
+  }
+}
+
+bool skipped(const Layer& l, const Rect64& r) {
+  if (!l.visible || l.opacity == 0) return true;
+  if (!l.mask_name.empty() && l.mask_threshold == 0) return true;
+  if (l.x > r.x1 || l.y > r.y1 || l.x + l.width() <= r.x0 || l.y + l.height() <= r.y0) return true;
+  return l.gpu_kind != 0;
+}
+
+}  // namespace
+
+MaskTable build_mask_table(int threshold, int softness, int opacity) {
+  MaskTable t{};
+  const std::int64_t base = std::int64_t{softness >> 1} * threshold - 128 * softness + threshold;
+  for (int k = 0; k < 256; ++k) {
+    std::int64_t v;
+    if (softness == 256) {
+      v = k < 256 - threshold ? 0 : 256;
+    } else {
+      v = std::min<std::int64_t>(((std::int64_t{k} * softness) >> 1) + base, 255) + 1;
+    }
+    t[static_cast<std::size_t>(k)] = static_cast<std::int32_t>((v * opacity) >> 8);
+  }
+  return t;
+}
+
+void mark_dirty(ObjectNode& node) {
+  for (ObjectNode* c = &node; c->parent != nullptr; c = c->parent) {
+    ObjectNode* p = c->parent;
+    if (c->layer == nullptr || p->layer == nullptr) continue;
+    const Layer& cl = *c->layer;
+    Layer& pl = *p->layer;
+    if (cl.x >= pl.width() || cl.y >= pl.height()) continue;
+    const Rect64 area{cl.x, cl.y, cl.x + cl.width() - 1, cl.y + cl.height() - 1};
+    if (area.x1 < 0 || area.y1 < 0) continue;
+    pl.needs_present = 1;
+    if (pl.dirty) {
+      widen(pl.dirty_rect, area);
+    } else {
+      pl.dirty_rect = area;
+      pl.dirty = 1;
+      ++pl.dirty_count;
+    }
+  }
+}
+
+void reset_frame_rects(ObjectNode* first) {
+  for (ObjectNode* n = first; n != nullptr; n = n->next) {
+    if (Layer* l = n->layer; l != nullptr) {
+      l->dirty_count = 0;
+      l->needs_present = 0;
+      l->dirty = 0;
+      l->present_rect = kEmptyRect;
+    }
+    if (n->is_group) reset_frame_rects(n->first_child);
+  }
+}
+
+int Compositor::compose_window(ScreenRecord& screen) {
+  if (!screen.shown || screen.root == nullptr || screen.root->layer == nullptr ||
+      !screen.root->layer->visible)
+    return 0;
+  screen.has_content = 1;
+  if (!screen.root->layer->needs_present) return 0;
+  return compose_layer_set(*screen.root, false);
+}
+
+int Compositor::compose_layer_set(ObjectNode& node, bool nested) {
+  Layer* self = node.layer;
+  if (self == nullptr) return 0;
+  self->image.per_pixel_alpha = nested ? 0 : 1;
+  if (!has_pixels(*self) || !self->dirty) return 0;
+  Rect64& area = self->dirty_rect;
+  clamp_to(area, self->width(), self->height());
+  if (self->full_refresh) {
+    self->full_refresh = 0;
+    self->present_rect = {0, 0, self->width() - 1, self->height() - 1};
+  } else {
+    widen(self->present_rect, area);
+  }
+  ObjectNode* start = find_occluder(node, area);
+  if (start == nullptr) {
+    clear_area(*self, area);
+    start = node.first_child;
+  }
+  for (ObjectNode* c = start; c != nullptr; c = c->next) {
+    if (c->layer == nullptr) continue;
+    if (c->is_group && compose_layer_set(*c, true) != 0) return -1;
+    if (draw_child(*self, *c, area) != 0) return -1;
+  }
+  return 0;
+}
+
+bool Compositor::resolve_mask(ObjectNode& child, Layer*& mask, bool& failed) {
+  mask = nullptr;
+  failed = false;
+  if (child.layer->mask_name.empty() || !resolver_) return true;
+  const MaskLookup found = resolver_(child.layer->mask_name);
+  if (found.parse_error) {
+    failed = true;
+    return false;
+  }
+  if (found.node != nullptr && found.node->layer != nullptr) mask = found.node->layer;
+  return true;
+}
+
+int Compositor::draw_child(Layer& target, ObjectNode& child, const Rect64& area) {
+  Layer& l = *child.layer;
+  if (skipped(l, area)) return 0;
+  const std::int64_t dst_x = std::max(l.x, area.x0), dst_y = std::max(l.y, area.y0);
+  const std::int64_t right = std::min(l.x + l.width() - 1, area.x1);
+  const std::int64_t bottom = std::min(l.y + l.height() - 1, area.y1);
+  const Geometry g{static_cast<std::int32_t>(dst_x - l.x),
+                   static_cast<std::int32_t>(dst_y - l.y),
+                   static_cast<std::int32_t>(dst_x),
+                   static_cast<std::int32_t>(dst_y),
+                   static_cast<std::int32_t>(right - dst_x + 1),
+                   static_cast<std::int32_t>(bottom - dst_y + 1)};
+  Layer* mask = nullptr;
+  bool failed = false;
+  if (!resolve_mask(child, mask, failed)) return -1;
+  if (has_pixels(l)) {
+    if (mask != nullptr && l.mask_threshold < 256) {
+      if (mask->width() != l.width() || mask->height() != l.height()) {
+        messages_.show_message_args(kMaskSizeMismatch, true, std::string_view(child.name),
+                                    l.width(), l.height(), std::string_view(l.mask_name),
+                                    mask->width(), mask->height());
+        return -1;
+      }
+      if (!has_pixels(*mask)) mask = nullptr;  // a mask without a picture masks nothing
+      if (mask != nullptr)
+        mask_table_ = build_mask_table(l.mask_threshold, l.mask_softness, l.opacity);
+    } else {
+      mask = nullptr;
+    }
+    blend_rows(target, l, mask, g);
+  }
+  l.drawn = 1;
+  return 0;
+}
+
+void Compositor::blend_rows(Layer& target, Layer& child, Layer* mask, const Geometry& g) {
+  const bool alpha = child.image.per_pixel_alpha != 0;
+  const auto bytes = static_cast<std::size_t>(g.span_w) * 4;
+  const std::size_t col = std::size_t{4} * static_cast<std::size_t>(g.src_x);
+  const std::size_t dcol = std::size_t{4} * static_cast<std::size_t>(g.dst_x);
+  if (mask != nullptr) {
+    const image::MaskRowFn fn =
+        routines_.masked_row(alpha ? image::RowTable::kMaskAlpha : image::RowTable::kMask,
+                             child.blend_mode, child.opacity);
+    const std::int32_t* table = mask_table_.data();
+    pool_.run_job(0, g.span_h, [&](unsigned, RowRange rows) {
+      for (std::int32_t r = rows.begin; r < rows.end; ++r) {
+        fn(target.image.row(g.dst_y + r) + dcol, child.image.row(g.src_y + r) + col,
+           mask->image.row(g.src_y + r) + col, table, bytes);
+      }
+    });
+    return;
+  }
+  const image::RowFn fn = routines_.row(alpha ? image::RowTable::kAlpha : image::RowTable::kPlain,
+                                        child.blend_mode, child.opacity);
+  const int opacity = child.opacity;
+  pool_.run_job(0, g.span_h, [&](unsigned, RowRange rows) {
+    for (std::int32_t r = rows.begin; r < rows.end; ++r) {
+      fn(target.image.row(g.dst_y + r) + dcol, child.image.row(g.src_y + r) + col, opacity, bytes);
+    }
+  });
+}
+
+}  // namespace mireta::display

@@ -1,0 +1,79 @@
+// The CPU compositor: dirty-rectangle marking, recomposition of layer sets
+// from their children with the row routines, and the per-frame reset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "image/layer.h"
+#include "image/object_node.h"
+#include "image/pixel_routines.h"
+
+namespace mireta {
+class Messages;
+}
+
+namespace mireta::display {
+
+class WorkerPool;
+
+// What a window shows (the fields the compositor and presenter use).
+struct ScreenRecord {
+  std::int32_t index = 0;
+  std::int32_t width = 0, height = 0;
+  std::uint8_t shown = 0;
+  image::ObjectNode* root = nullptr;
+  std::uint8_t has_content = 0;
+};
+
+// A mask name resolved against the display tree: a parse error stops
+// composition; no layer means "draw without a mask".
+struct MaskLookup {
+  bool parse_error = false;
+  image::ObjectNode* node = nullptr;
+};
+using MaskResolver = std::function<MaskLookup(const std::string& mask_name)>;
+
+using MaskTable = std::array<std::int32_t, 256>;
+// Opacity per mask value k for threshold t, softness s and layer opacity a.
+MaskTable build_mask_table(int threshold, int softness, int opacity);
+
+// Records the area the node's layer covers in each layer set above it.
+void mark_dirty(image::ObjectNode& node);
+
+// Clears the per-frame marks of `first`, its siblings and all descendants.
+void reset_frame_rects(image::ObjectNode* first);
+
+inline constexpr std::int64_t kEmptyLow = 999999999;
+inline constexpr image::Rect64 kEmptyRect{kEmptyLow, kEmptyLow, -kEmptyLow, -kEmptyLow};
+
+class Compositor {
+ public:
+  Compositor(const image::PixelRoutines& routines, WorkerPool& pool, Messages& messages,
+             MaskResolver resolver = {})
+      : routines_(routines), pool_(pool), messages_(messages), resolver_(std::move(resolver)) {}
+
+  // Per frame for each window: recomposes its root when marked. Returns 0,
+  // or -1 when an error stopped composition.
+  int compose_window(ScreenRecord& screen);
+  // Recomposes one layer set (nested: inside another set). 0 or -1.
+  int compose_layer_set(image::ObjectNode& node, bool nested);
+
+ private:
+  struct Geometry {
+    std::int32_t src_x, src_y, dst_x, dst_y, span_w, span_h;
+  };
+  int draw_child(image::Layer& target, image::ObjectNode& child, const image::Rect64& area);
+  bool resolve_mask(image::ObjectNode& child, image::Layer*& mask, bool& failed);
+  void blend_rows(image::Layer& target, image::Layer& child, image::Layer* mask, const Geometry& g);
+
+  const image::PixelRoutines& routines_;
+  WorkerPool& pool_;
+  Messages& messages_;
+  MaskResolver resolver_;
+  MaskTable mask_table_{};
+};
+
+}  // namespace mireta::display
