@@ -80,6 +80,10 @@ void Interpreter::free_removed() {
     while (!pending.empty()) {
       image::ObjectNode* n = pending.back();
       pending.pop_back();
+      if (n == node_) {
+        node_ = nullptr;
+        task_ = nullptr;  // no position to report for a task that is gone
+      }
       records_.erase(n);
       for (image::ObjectNode* c = n->first_child; c != nullptr; c = c->next) pending.push_back(c);
     }
@@ -139,6 +143,11 @@ int Interpreter::dispatch() {
     messages_.show_message_at(kMsgInternal, true);
     return -1;
   }
+  if (command_limit_ == 0) {
+    set_quit();
+    return -1;
+  }
+  --command_limit_;
   task.next_index = i + 1;
   command_index_ = i;
   task.last_line = task.script->commands[static_cast<std::size_t>(i)].line;

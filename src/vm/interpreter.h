@@ -52,6 +52,9 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   // One script pass over the task tree; removed tasks are freed afterwards.
   void run_pass();
   void set_handler(std::size_t slot, Handler handler) { table_.at(slot) = handler; }
+  // Stops the program (quit flag) after this many more commands; for runs of
+  // untrusted scripts in tools and fuzzing.
+  void set_command_limit(std::uint64_t commands) { command_limit_ = commands; }
 
   // ---- state read by handlers
   CompiledProgram& program() { return program_; }
@@ -142,6 +145,7 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   image::ObjectNode* node_ = nullptr;
   std::int32_t command_index_ = 0;
   std::uint8_t turn_end_ = 0;
+  std::uint64_t command_limit_ = UINT64_MAX;
   std::string text_scratch_;
 };
 

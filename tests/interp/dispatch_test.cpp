@@ -148,5 +148,27 @@ JUMP "T"
   EXPECT_EQ(run.i(1000), 1) << "u ran before SYSTEM, t never did";
 }
 
+TEST(Dispatch, PausedScriptsWaitInsideTheCommandUntilResumed) {
+  ScriptRun run("GLOBAL INT a = 0\n*SYSTEM_START\na = 1\nQUIT\n");
+  run.in->settings().paused = 1;
+  run.host.resume_after = 3;
+  run.frames(1);
+  EXPECT_EQ(run.host.pumps, 3);
+  EXPECT_EQ(run.i(1000), 1);
+
+  ScriptRun closing("GLOBAL INT a = 0\n*SYSTEM_START\na = 1\nQUIT\n");
+  closing.in->settings().paused = 1;
+  closing.frames(2);
+  EXPECT_EQ(closing.i(1000), 0) << "closing while paused ends the turn";
+  EXPECT_EQ(closing.host.pumps, 2);
+
+  ScriptRun inactive("GLOBAL INT a = 0\n*SYSTEM_START\na = 1\nQUIT\n");
+  inactive.in->settings().paused = 1;
+  inactive.in->settings().run_when_inactive = 1;
+  inactive.frames(1);
+  EXPECT_EQ(inactive.i(1000), 1);
+  EXPECT_EQ(inactive.host.pumps, 0);
+}
+
 }  // namespace
 }  // namespace mireta::vm::testing

@@ -30,6 +30,17 @@ struct FakeHost final : InterpreterHost {
     ++run_again_requests;
   }
   void set_restart(bool r) override { restart = r; }
+  // While paused: counts the calls and lets the pause end after `resume_after`
+  // of them (-1: never; the program is closing instead).
+  EngineSettings* settings = nullptr;
+  int pumps = 0;
+  int resume_after = -1;
+  bool pump_while_paused() override {
+    ++pumps;
+    if (resume_after < 0) return false;
+    if (pumps >= resume_after) settings->paused = 0;
+    return true;
+  }
 };
 
 inline build::BuiltGame build_game_ok(const std::string& script, const std::string& project = {}) {
@@ -54,6 +65,7 @@ struct ScriptRun {
                                                 kInterpKey);
     trees.create(640, 480, capture.messages);
     in = std::make_unique<Interpreter>(*program, capture.messages, host, trees, capture.quit);
+    host.settings = &in->settings();
     program->set_text_evaluator(in->declaration_text_evaluator());
     if (!program->load_all()) return;
     const std::int32_t label = program->find_label("SYSTEM_START");
