@@ -12,6 +12,8 @@ namespace mireta::display {
 class FramePacing {
  public:
   explicit FramePacing(std::uint32_t now) : frame_base_(now), frame_time_(now) {}
+  // Starts measuring afresh from `now` (the first frame).
+  void reset(std::uint32_t now) { *this = FramePacing(now); }
 
   // Ends one frame: sleeps through `clock` when early; returns 1 when the
   // next frame should skip drawing. A rate of 0 or below runs unpaced.
