@@ -1,0 +1,115 @@
+#include "input/input_devices.h"
+
+namespace mireta::input {
+namespace {
+
+constexpr int kSideBase = 160;  // 160/161 shift, 162/163 control, 164/165 alt
+
+bool side_pair_down(const std::array<std::uint8_t, 256>& k, int first) {
+  return k[static_cast<std::size_t>(first)] != 0 || k[static_cast<std::size_t>(first + 1)] != 0;
+}
+
+std::int32_t scale(std::int32_t v, std::int32_t game, std::int32_t output) {
+  return output != 0 ? static_cast<std::int32_t>(std::int64_t{v} * game / output) : v;
+}
+
+}  // namespace
+
+void EventState::key(int vk, bool down) {
+  if (vk <= 0 || vk > 255) return;
+  keys[static_cast<std::size_t>(vk)] = down ? kDown : 0;
+  if (down) last_key = static_cast<std::uint8_t>(vk);
+  if (vk >= kSideBase && vk <= kSideBase + 5) {
+    const int pair = kSideBase + (vk - kSideBase) / 2 * 2;
+    keys[static_cast<std::size_t>(16 + (vk - kSideBase) / 2)] =
+        side_pair_down(keys, pair) ? kDown : 0;
+  }
+}
+
+void EventState::button(int vk, bool down) {
+  if (vk <= 0 || vk > 6) return;
+  keys[static_cast<std::size_t>(vk)] = down ? kDown : 0;
+  if (down && (vk == 1 || vk == 2 || vk == 4)) last_button = static_cast<std::uint8_t>(vk);
+}
+
+MousePosition map_mouse(const MouseView& v) {
+  if (!v.has_window) return {};
+  MousePosition p;
+  p.x = scale(v.client_x - v.offset_x, v.game_w, v.output_w);
+  p.y = scale(v.client_y - v.offset_y, v.game_h, v.output_h);
+  const bool outside = p.x < 0 || p.y < 0 || p.x >= v.game_w || p.y >= v.game_h;
+  p.outside = outside ? 1 : 0;
+  p.far_outside = 0;
+  if (outside) {
+    const std::int32_t mx = scale(v.offset_x, v.game_w, v.output_w);
+    const std::int32_t my = scale(v.offset_y, v.game_h, v.output_h);
+    p.far_outside =
+        (p.x < -mx || p.y < -my || p.x >= v.game_w + mx || p.y >= v.game_h + my) ? 1 : 0;
+  }
+  return p;
+}
+
+void InputDevices::sample(const EventState& events, int active_screen,
+                          const MousePosition& active_mouse) {
+  std::lock_guard lock(staging_mutex_);
+  staged_active_ = active_screen;
+  if (active_screen < 0) {
+    staged_keys_.fill(0);
+  } else {
+    staged_keys_ = events.keys;
+  }
+  staged_mouse_ = active_mouse;
+}
+
+void InputDevices::update(EventState& events, const JoystickReading* joysticks, int count) {
+  {
+    std::lock_guard lock(staging_mutex_);
+    active_ = staged_active_;
+    mouse_ = staged_mouse_;
+    if (active_ < 0) table_.clear_raw();
+    for (int k = 0; k < 256; ++k) table_.set_raw(k, staged_keys_[static_cast<std::size_t>(k)] != 0);
+  }
+  if (switches.mouse) update_mouse(events);
+  events.moved = 0;
+  events.wheel_delta = 0;
+  if (switches.keyboard) update_keyboard();
+  if (switches.joystick && count > 0) update_joysticks(joysticks, count);
+}
+
+void InputDevices::update_mouse(EventState& events) {
+  if (active_ >= 0 && mouse_.far_outside) {
+    for (int e : {1, 2, 4, 5, 6, 7}) {
+      if (table_.held_frames(e) <= 0) table_.set_raw(e, false);
+    }
+  } else if (active_ >= 0) {
+    if (events.wheel_delta > 0) table_.set_raw(kWheelAway, true);
+    if (events.wheel_delta < 0) table_.set_raw(kWheelToward, true);
+    table_.set_raw(kMouseMoved, events.moved != 0);
+  }
+  for (int e = 1; e <= 7; ++e) table_.run_edge(e);
+}
+
+void InputDevices::update_keyboard() {
+  bool any = false;
+  for (std::uint8_t k : kListedKeys) {
+    any |= (table_.raw(k) & kDown) != 0;
+    table_.run_edge(k);
+  }
+  table_.set_raw(0, any);
+  table_.run_edge(0);
+}
+
+void InputDevices::update_joysticks(const JoystickReading* joysticks, int count) {
+  for (int j = 0; j < count && j < kJoysticks; ++j) {
+    const JoystickReading& r = joysticks[j];
+    const int base = kJoystickBase + kJoystickEntries * j;
+    table_.set_raw(base + 0, r.y < 0x7FFF);
+    table_.set_raw(base + 1, r.y > 0x7FFF);
+    table_.set_raw(base + 2, r.x < 0x7FFF);
+    table_.set_raw(base + 3, r.x > 0x7FFF);
+    for (int b = 0; b < 32; ++b) table_.set_raw(base + 4 + b, ((r.buttons >> b) & 1u) != 0);
+    for (int k = 0; k < kJoystickEntries; ++k) table_.run_edge(base + k);
+  }
+}
+
+}  // namespace mireta::input
