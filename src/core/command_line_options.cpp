@@ -98,7 +98,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
 
 std::string usage_text() {
   return "Usage: mireta [OPTIONS] GAME_DIR [GAME_ARGS...]\n"
-         "Plays the game in GAME_DIR (default: the folder of this program).\n"
+         "Plays the game in GAME_DIR (default: the folder of this program). GAME_DIR may\n"
+         "also name a game's own .exe file with its data appended.\n"
          "\n"
          "  --headless             no window and no audio; messages go to stderr\n"
          "  --frames N             end the run after N frames\n"
