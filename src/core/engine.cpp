@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "display/window_composer.h"
 #include "image/object_trees.h"
 #include "persist/folders.h"
 #include "persist/user_settings.h"
@@ -84,7 +85,8 @@ bool Engine::run_frame() {
   } while (run_again_);
   if (interpreter_)
     clock_.set_frame_rate(static_cast<std::uint32_t>(interpreter_->settings().frame_rate));
-  pacer_.end_frame(clock_);
+  if (!compose_windows()) return true;
+  pace_frame();
   return flags_.quit != 0;
 }
 

@@ -17,6 +17,7 @@
 #include "core/flags.h"
 #include "core/instance_locks.h"
 #include "core/messages.h"
+#include "display/frame_pacing.h"
 #include "platform/platform.h"
 
 namespace mireta {
@@ -34,6 +35,9 @@ class ObjectTrees;
 }  // namespace image
 namespace image {
 struct PixelRoutines;
+}
+namespace display {
+class WindowComposer;
 }
 namespace vm {
 class CompiledProgram;
@@ -111,6 +115,11 @@ class Engine {
   void fill_system_facts();
   std::optional<std::vector<std::uint8_t>> read_engine_file(std::string_view name);
   void main_loop();
+  void start_display();
+  bool compose_windows();
+  void pace_frame();
+  void present_windows();
+  void write_screenshot();
   void start_frame_thread();
   void frame_thread_main();
   void shutdown();
@@ -161,7 +170,11 @@ class Engine {
   std::atomic<std::uint64_t> counter_a_{0};
   std::atomic<std::uint64_t> counter_b_{0};
   bool run_again_ = false;
-  FramePacer pacer_;
+  // Window composition and frame pacing; drawing is skipped for a frame
+  // when the pacing of the one before asked to catch up.
+  std::unique_ptr<display::WindowComposer> composer_;
+  display::FramePacing pacing_{0};
+  std::uint8_t skip_next_draw_ = 0;
   std::atomic<bool> close_requested_{false};
 
   mutable std::mutex thread_state_mutex_;

@@ -82,3 +82,19 @@ class FramePacer {
 };
 
 }  // namespace mireta
+
+namespace mireta {
+
+// The engine clock seen as a platform clock, for the frame pacing: with
+// --fixed-step it reads the stepped time and never sleeps.
+class EngineClockView final : public platform::Clock {
+ public:
+  explicit EngineClockView(EngineClock& clock) : clock_(clock) {}
+  std::uint32_t now_ms() override { return clock_.now_ms(); }
+  void sleep_ms(std::uint32_t ms) override { clock_.sleep_ms(ms); }
+
+ private:
+  EngineClock& clock_;
+};
+
+}  // namespace mireta

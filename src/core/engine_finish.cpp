@@ -11,10 +11,7 @@ namespace mireta {
 void Engine::finish_run() {
   if (flags_.restart && folders_) restart_program();
   if (!options_.dump_variables_path.empty()) write_variable_dump();
-  if (!options_.screenshot_path.empty()) {
-    std::fputs("mireta: --screenshot: no picture exists, this build composes no window yet\n",
-               stderr);
-  }
+  if (!options_.screenshot_path.empty()) write_screenshot();
   locks_.release_all();
 }
 

@@ -304,6 +304,7 @@ bool Engine::start_interpreter() {
       std::make_unique<vm::Interpreter>(*program_, messages_, *script_host_, *trees_, flags_.quit);
   program_->set_text_evaluator(interpreter_->declaration_text_evaluator());
   fill_system_facts();
+  start_display();
   return true;
 }
 

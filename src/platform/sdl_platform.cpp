@@ -2,8 +2,10 @@
 #include <SDL.h>
 
 #include <array>
+#include <memory>
 
 #include "platform/platform.h"
+#include "platform/sdl_window.h"
 
 namespace mireta::platform {
 namespace {
@@ -78,6 +80,8 @@ class SdlVideo final : public Video {
       while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
           running_ = false;
+        } else if (handle_window_event(event)) {
+          continue;
         } else if (close_event_ != kNoEvent && event.type == close_event_) {
           pushed = handle_close(event.user.code) || pushed;
         }
@@ -94,7 +98,27 @@ class SdlVideo final : public Video {
     SDL_PushEvent(&event);
   }
 
-  void raise_main_window() override {}  // no window exists yet
+  void raise_main_window() override {
+    if (main_ != nullptr) SDL_RaiseWindow(SDL_GetWindowFromID(main_->id()));
+  }
+
+  void close_windows() { main_.reset(); }
+
+  bool open_window(int index, const WindowSpec& spec) override {
+    if (index != 0) return false;  // sub-windows are not opened yet
+    main_ = std::make_unique<SdlWindow>(spec);
+    if (!main_->ok()) main_.reset();
+    return main_ != nullptr;
+  }
+  bool view_size(int index, int& w, int& h) override {
+    return index == 0 && main_ != nullptr && main_->view_size(w, h);
+  }
+  void present(int index, const PresentFrame& frame) override {
+    if (index == 0 && main_ != nullptr) main_->present(frame);
+  }
+  bool full_screen(int index) override {
+    return index == 0 && main_ != nullptr && main_->full_screen();
+  }
 
   void set_cursor_visible(bool visible) override {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
@@ -114,8 +138,26 @@ class SdlVideo final : public Video {
     return SDL_PushEvent(&quit) == 1;
   }
 
+  // Window close and Alt+Enter; true when the event was taken.
+  bool handle_window_event(const SDL_Event& event) {
+    if (main_ == nullptr) return false;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+        event.window.windowID == main_->id()) {
+      post_close_request(0);
+      return true;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+        (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+        (event.key.keysym.mod & KMOD_ALT) != 0) {
+      main_->toggle_full_screen();
+      return true;
+    }
+    return false;
+  }
+
   std::uint32_t close_event_;
   bool running_ = true;
+  std::unique_ptr<SdlWindow> main_;
 };
 
 class SdlPlatform final : public Platform {
@@ -124,7 +166,10 @@ class SdlPlatform final : public Platform {
       : clock_(make_monotonic_clock()),
         env_(std::make_unique<ProcessEnvironment>()),
         spawner_(std::make_unique<PosixSpawner>()) {}
-  ~SdlPlatform() override { SDL_QuitSubSystem(kSubsystems); }
+  ~SdlPlatform() override {
+    video_.close_windows();
+    SDL_QuitSubSystem(kSubsystems);
+  }
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 

@@ -1,7 +1,27 @@
 // The desktop: display facts, the event queue, the windows' outside.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace mireta::platform {
+
+// A window as the game configures it (client size in pixels).
+struct WindowSpec {
+  std::string title_utf8;
+  int width = 640;
+  int height = 480;
+  bool resizable = false;
+  bool framed = true;
+};
+
+// One finished picture for a window: B,G,R,A rows without padding, drawn
+// at the destination rectangle of the client area; the rest is black.
+struct PresentFrame {
+  const std::uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  int dst_x = 0, dst_y = 0, dst_w = 0, dst_h = 0;
+};
 
 struct DesktopMode {
   int width = 0;
@@ -22,6 +42,14 @@ class Video {
   // Brings the main window forward unless it is minimised.
   virtual void raise_main_window() = 0;
   virtual void set_cursor_visible(bool visible) = 0;
+
+  // Windows: created hidden, shown by their first present. Without a
+  // desktop (headless) nothing is opened and presenting does nothing.
+  virtual bool open_window(int /*index*/, const WindowSpec& /*spec*/) { return false; }
+  // The client area's size in pixels; false when the window does not exist.
+  virtual bool view_size(int /*index*/, int& /*w*/, int& /*h*/) { return false; }
+  virtual void present(int /*index*/, const PresentFrame& /*frame*/) {}
+  virtual bool full_screen(int /*index*/) { return false; }
 };
 
 }  // namespace mireta::platform

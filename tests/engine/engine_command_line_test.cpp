@@ -66,11 +66,17 @@ TEST_F(Program, UsageErrorsExitTwo) {
   EXPECT_NE(help.output.find("GAME_DIR"), std::string::npos);
 }
 
-TEST_F(Program, ScreenshotIsAcceptedAndReportsThatNoPictureExists) {
+TEST_F(Program, ScreenshotWritesWindowZeroAsPng) {
   write_game();
-  auto o = run("--headless --frames 2 --screenshot '" + (root_ / "s.png").string() + "' " + game());
+  const auto shot = root_ / "s.png";
+  auto o = run("--headless --fixed-step --frames 2 --screenshot '" + shot.string() + "' " + game());
   EXPECT_EQ(o.status, 0);
-  EXPECT_NE(o.output.find("no picture"), std::string::npos);
+  std::FILE* f = std::fopen(shot.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char head[8] = {};
+  EXPECT_EQ(std::fread(head, 1, 8, f), 8u);
+  std::fclose(f);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
 }
 
 }  // namespace
