@@ -49,7 +49,7 @@ void WorkerPool::worker_loop(Worker& w, unsigned index) {
 void WorkerPool::run_job(std::int32_t begin, std::int32_t end, const RowJob& job) {
   if (end <= begin) return;
   const auto n = static_cast<unsigned>(workers_.size());
-  if (n == 0) {
+  if (n <= 1) {  // one worker: the same rows on the caller, without two thread switches
     job(0, {begin, end});
     return;
   }

@@ -38,7 +38,7 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // Splits rows [begin, end) among the live workers and waits for all of
-  // them; with no live worker the caller runs the whole range itself.
+  // them; with one live worker or none the caller runs the whole range itself.
   void run_job(std::int32_t begin, std::int32_t end, const RowJob& job);
   // Stops and joins every worker; later jobs run inline.
   void stop();
