@@ -1,5 +1,6 @@
 // The standard command table: slot -> handler.
 #include "vm/commands.h"
+#include "vm/commands_mathtext.h"
 #include "vm/interpreter.h"
 
 namespace mireta::vm {
@@ -63,6 +64,10 @@ void install_standard_handlers(std::array<Handler, qbn::kCommandSlots>& t) {
   t[94] = &cmd_task_end;
   t[95] = &cmd_task_query;
   t[102] = &cmd_wait;
+  t[61] = &cmd_math;
+  t[62] = &cmd_view_calc;
+  t[100] = &cmd_var_edit;
+  t[101] = &cmd_var_query;
 }
 
 }  // namespace mireta::vm

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +77,10 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   std::optional<ExpressionBytes> expression(const ArgumentRecord& arg, bool check_kind = true);
   // Scratch text of handlers that evaluate an argument themselves.
   std::string& scratch_text() { return text_scratch_; }
+  // The random generator of MATH: the engine's (use_random), else the
+  // interpreter's own, seeded with the standard default until reseeded.
+  std::mt19937& random() { return *random_; }
+  void use_random(std::mt19937& generator) { random_ = &generator; }
   // 101600: nesting of `slot`'s blocks would reach 64.
   int report_too_deep(std::uint8_t slot);
   // 101300: `slot` without an enclosing `opener` block.
@@ -147,6 +152,8 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   std::uint8_t turn_end_ = 0;
   std::uint64_t command_limit_ = UINT64_MAX;
   std::string text_scratch_;
+  std::mt19937 own_random_;
+  std::mt19937* random_ = &own_random_;
 };
 
 }  // namespace mireta::vm

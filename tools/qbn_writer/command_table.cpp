@@ -244,6 +244,55 @@ Keywords layer_set_keywords() {
                    {"user2", kInt}});
 }
 
+Keywords math_keywords() {
+  return keywords({{"result", kInt}, {"a", kRaw},    {"b", kRaw},     {"text", kText},
+                   {"sin", kInt},    {"asin", kInt}, {"sinh", kInt},  {"cos", kInt},
+                   {"acos", kInt},   {"cosh", kInt}, {"tan", kInt},   {"atan", kInt},
+                   {"atan2", kInt},  {"tanh", kInt}, {"value", kInt}, {"abs", kInt},
+                   {"exp", kInt},    {"log", kInt},  {"log10", kInt}, {"pow", kInt},
+                   {"random", kInt}, {"crc32", kInt}});
+}
+
+Keywords var_edit_keywords() {
+  Keywords k = keywords({{"source", kInt},
+                         {"dest", kInt},
+                         {"delete_range", kInt},
+                         {"substring", kInt},
+                         {"start", kInt},
+                         {"length", kInt},
+                         {"convert", kInt},
+                         {"upper_ascii", kInt},
+                         {"upper", kInt},
+                         {"lower_ascii", kInt},
+                         {"lower", kInt},
+                         {"to_full", kInt},
+                         {"to_half", kInt},
+                         {"resize", kInt},
+                         {"insert_at", kInt},
+                         {"delete_at", kInt},
+                         {"reset", kInt}});
+  numbered(k, "int_kind", 4, kInt);  // keywords 17-28: kinds reset by value type
+  numbered(k, "real_kind", 4, kInt);
+  numbered(k, "text_kind", 4, kInt);
+  return k;
+}
+
+Keywords var_query_keywords() {
+  Keywords k = keywords({{"variable", kInt},
+                         {"result", kInt},
+                         {"type", kInt},
+                         {"char_class", kInt},
+                         {"dimensions", kInt}});
+  for (int d = 0; d < 8; ++d) k.push_back({"size" + std::to_string(d), kInt, 0});
+  k.push_back({"length", kInt, 0});
+  k.push_back({"search", kInt, 0});
+  k.push_back({"int_value", kInt, 0});
+  k.push_back({"real_value", kInt, 0});
+  k.push_back({"text_value", kText, 0});
+  k.push_back({"start", kInt, 0});
+  return k;
+}
+
 struct SlotKeywords {
   int slot;
   Keywords (*make)();
@@ -317,6 +366,11 @@ const SlotKeywords kSlotKeywords[] = {
      [] {
        return keywords({{"count", kInt}});
      }},
+    {61, math_keywords},
+    {62,
+     [] {
+       return keywords({{"int_params", kInt}, {"real_params", kInt}});
+     }},
     {77, return_keywords},
     {90,
      [] {
@@ -348,6 +402,8 @@ const SlotKeywords kSlotKeywords[] = {
        return keywords({{"name", kText}});
      }},
     {95, task_query_keywords},
+    {100, var_edit_keywords},
+    {101, var_query_keywords},
     {102,
      [] {
        return keywords({{"frames", kInt}, {"ms", kInt}});

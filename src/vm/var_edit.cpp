@@ -1,0 +1,196 @@
+// VAR_EDIT: conversion between numbers and texts, substring and range
+// deletion, width and case conversion of Shift-JIS texts; then the array
+// operations and the reset of global variables.
+#include "vm/var_edit.h"
+
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+#include "vm/commands_mathtext.h"
+#include "vm/sjis_text.h"
+
+namespace mireta::vm {
+namespace {
+
+using namespace var_edit;
+
+constexpr std::uint32_t kMsgConvertTypes = 108200;
+constexpr std::uint32_t kMsgNotNumber = 108210;
+constexpr std::uint32_t kMsgNotText = 108220;
+constexpr std::uint32_t kMsgSubstringStart = 120010;
+constexpr std::uint32_t kMsgSubstringLength = 120020;
+constexpr std::uint32_t kMsgDeleteStart = 120110;
+constexpr std::uint32_t kMsgDeleteLength = 120120;
+
+int fail(Interpreter& in, std::uint32_t number) {
+  in.messages().show_message_at(number, true);
+  return -1;
+}
+
+int stored(bool ok) {
+  return ok ? 0 : -1;
+}
+
+std::string text_of(Interpreter& in, const VariableReference& r) {
+  std::string scratch;
+  return std::string(in.variables().get_text(r.variable, r.element, scratch));
+}
+
+bool is_text_variable(Interpreter& in, std::uint32_t v) {
+  return in.variables().value_type(v) == ValueType::kText;
+}
+
+// ---- keyword 6: number <-> text
+
+std::string real_text(double value) {
+  char buffer[400];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  return std::string(buffer, r.ptr);
+}
+
+// "0x" and 1-16 hexadecimal digits (anything after them ignored).
+std::optional<std::int64_t> hexadecimal(std::string_view digits) {
+  std::size_t n = 0;
+  while (n < digits.size() && std::isxdigit(static_cast<unsigned char>(digits[n])) != 0) ++n;
+  if (n == 0 || n > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  std::from_chars(digits.data(), digits.data() + n, value, 16);
+  return static_cast<std::int64_t>(value);
+}
+
+// The longest decimal prefix, saturating like the C library's conversion.
+std::int64_t decimal_prefix(std::string_view t) {
+  std::int64_t value = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (r.ec == std::errc::result_out_of_range)
+    return !t.empty() && t[0] == '-' ? std::numeric_limits<std::int64_t>::min()
+                                     : std::numeric_limits<std::int64_t>::max();
+  return r.ec == std::errc() ? value : 0;
+}
+
+double real_prefix(std::string_view t) {
+  double value = 0.0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (r.ec == std::errc::result_out_of_range) return value;
+  return r.ec == std::errc() ? value : 0.0;
+}
+
+int text_to_number(Interpreter& in, std::string_view t, const VariableReference& d) {
+  VariableStore& vars = in.variables();
+  if (t.starts_with("0x")) {
+    auto value = hexadecimal(t.substr(2));
+    if (!value) return -1;
+    return stored(vars.set_integer(d.variable, d.element, *value));
+  }
+  for (char c : t)
+    if (!(c == '.' || c == '-' || (c >= '0' && c <= '9'))) return fail(in, kMsgNotNumber);
+  if (t.find('.') != std::string_view::npos)
+    return stored(vars.set_real(d.variable, d.element, real_prefix(t)));
+  return stored(vars.set_integer(d.variable, d.element, decimal_prefix(t)));
+}
+
+int convert(Interpreter& in, const VariableReference& s, const VariableReference& d) {
+  VariableStore& vars = in.variables();
+  const auto st = static_cast<std::uint8_t>(vars.value_type(s.variable));
+  const auto dt = static_cast<std::uint8_t>(vars.value_type(d.variable));
+  if ((st <= 2 && dt <= 2) || st == dt) return fail(in, kMsgConvertTypes);
+  switch (static_cast<ValueType>(st)) {
+    case ValueType::kInteger:
+      return stored(vars.set_text(d.variable, d.element,
+                                  std::to_string(vars.get_integer(s.variable, s.element))));
+    case ValueType::kReal:
+      return stored(
+          vars.set_text(d.variable, d.element, real_text(vars.get_real(s.variable, s.element))));
+    case ValueType::kText:
+      return text_to_number(in, text_of(in, s), d);
+    default:
+      return 0;
+  }
+}
+
+// ---- keywords 3 and 2: substring, range deletion
+
+int cut(Interpreter& in, const VariableReference& s, const VariableReference& d, bool keep) {
+  const ValueSlots& k = in.slots();
+  const bool to_destination = k.given(kDestination);
+  if (!is_text_variable(in, s.variable) || (to_destination && !is_text_variable(in, d.variable)))
+    return fail(in, kMsgNotText);
+  std::string text = text_of(in, s);
+  const auto r = sjis_text::character_range(text, k.integer(kStart), k.integer(kLength));
+  if (r.error == sjis_text::RangeError::kStart)
+    return fail(in, keep ? kMsgSubstringStart : kMsgDeleteStart);
+  if (r.error == sjis_text::RangeError::kLength)
+    return fail(in, keep ? kMsgSubstringLength : kMsgDeleteLength);
+  const std::size_t count = r.range.end - r.range.begin;
+  const std::string result =
+      keep ? text.substr(r.range.begin, count) : text.erase(r.range.begin, count);
+  const VariableReference& target = to_destination ? d : s;
+  return stored(in.variables().set_text(target.variable, target.element, result));
+}
+
+// ---- keywords 11, 12, 7, 8, 9, 10: width and case
+
+void edit_text(std::size_t keyword, std::string& text) {
+  switch (keyword) {
+    case kToFull:
+      text = sjis_text::to_full_width(text);
+      break;
+    case kToHalf:
+      text = sjis_text::to_half_width(text);
+      break;
+    case kUpperAscii:
+      sjis_text::upper_ascii(text);
+      break;
+    case kUpper:
+      sjis_text::upper_code_page(text);
+      break;
+    case kLowerAscii:
+      sjis_text::lower_ascii(text);
+      break;
+    default:
+      sjis_text::lower_code_page(text);
+      break;
+  }
+}
+
+int text_edits(Interpreter& in, const VariableReference& s, const VariableReference& d) {
+  const ValueSlots& k = in.slots();
+  for (std::size_t keyword : {kToFull, kToHalf, kUpperAscii, kUpper, kLowerAscii, kLower}) {
+    if (!k.given(keyword)) continue;
+    if (!is_text_variable(in, s.variable) ||
+        (k.given(kDestination) && !is_text_variable(in, d.variable)))
+      return fail(in, kMsgNotText);
+    // Without a destination the result would go to system variable 0, a number.
+    if (!k.given(kDestination)) return fail(in, kMsgWrongValueType);
+    std::string text = text_of(in, s);
+    edit_text(keyword, text);
+    if (!in.variables().set_text(d.variable, d.element, text)) return -1;
+  }
+  return 0;
+}
+
+int array_edits(Interpreter& in, std::uint32_t v) {
+  const ValueSlots& k = in.slots();
+  if (k.given(kResize) && resize(in, v) != 0) return -1;
+  if (k.given(kInsert) && insert(in, v) != 0) return -1;
+  if (k.given(kDelete) && remove(in, v) != 0) return -1;
+  if (k.given(kReset) && reset_globals(in) != 0) return -1;
+  return 0;
+}
+
+}  // namespace
+
+int cmd_var_edit(Interpreter& in) {
+  if (in.decode_arguments(kSlot) != 0) return -1;
+  const ValueSlots& k = in.slots();
+  const VariableReference s = k.reference(kSource);
+  const VariableReference d = k.reference(kDestination);
+  if (k.given(kConvert)) return convert(in, s, d);
+  if (k.given(kSubstring)) return cut(in, s, d, true);
+  if (k.given(kDeleteRange)) return cut(in, s, d, false);
+  if (text_edits(in, s, d) != 0) return -1;
+  return array_edits(in, s.variable);
+}
+
+}  // namespace mireta::vm
