@@ -302,6 +302,7 @@ bool Engine::start_interpreter() {
   script_host_ = std::make_unique<EngineScriptHost>(*this);
   interpreter_ =
       std::make_unique<vm::Interpreter>(*program_, messages_, *script_host_, *trees_, flags_.quit);
+  interpreter_->use_random(random_);  // MATH draws from the engine's generator
   program_->set_text_evaluator(interpreter_->declaration_text_evaluator());
   fill_system_facts();
   start_display();
