@@ -47,6 +47,7 @@ void Engine::request_close() {
 bool Engine::pump_messages() {
   if (locks_.poll_raise_requests() > 0) platform_.video().raise_main_window();
   if (!platform_.video().pump_events()) flags_.running = 0;
+  sample_input();
   return flags_.running != 0;
 }
 
@@ -74,6 +75,7 @@ bool Engine::run_frame() {
   ++counter_a_;
   if (flags_.frames_held) return false;
   if (flags_.quit) return true;
+  input_.update(nullptr, 0);
   // A full-desktop redraw has no counterpart on Linux desktops: only the
   // request count is kept.
   if (flags_.pending_desktop_redraws > 0) --flags_.pending_desktop_redraws;

@@ -18,6 +18,7 @@
 #include "core/instance_locks.h"
 #include "core/messages.h"
 #include "display/frame_pacing.h"
+#include "input/input_devices.h"
 #include "platform/platform.h"
 
 namespace mireta {
@@ -93,6 +94,10 @@ class Engine {
   const image::PixelRoutines* pixel_routines() const { return pixel_routines_; }
   ThreadState frame_thread_state() const;
 
+  // The keyboard, mouse and joystick entries scripts read.
+  input::InputTable& input_table() { return input_.table(); }
+  input::InputSwitches& input_switches() { return input_.switches; }
+
   // Asks for another script pass in the current frame (the task-start command).
   void request_run_again() { run_again_ = true; }
 
@@ -119,6 +124,8 @@ class Engine {
   bool compose_windows();
   void pace_frame();
   void present_windows();
+  void on_input(const platform::InputEvent& event);
+  void sample_input();
   void write_screenshot();
   void start_frame_thread();
   void frame_thread_main();
@@ -175,6 +182,11 @@ class Engine {
   std::unique_ptr<display::WindowComposer> composer_;
   display::FramePacing pacing_{0};
   std::uint8_t skip_next_draw_ = 0;
+  // Input: the window events' state (main thread) and the table.
+  input::EventState input_events_;
+  input::InputDevices input_;
+  bool main_active_ = true;
+  int mouse_client_x_ = 0, mouse_client_y_ = 0;
   std::atomic<bool> close_requested_{false};
 
   mutable std::mutex thread_state_mutex_;

@@ -36,7 +36,51 @@ void Engine::start_display() {
     spec.resizable = true;
     platform_.video().open_window(0, spec);
   }
+  platform_.video().set_input_handler([this](const platform::InputEvent& e) { on_input(e); });
   pacing_.reset(clock_.now_ms());
+}
+
+void Engine::on_input(const platform::InputEvent& e) {
+  using Kind = platform::InputEvent::Kind;
+  switch (e.kind) {
+    case Kind::kKey:
+      input_events_.key(e.code, e.down);
+      break;
+    case Kind::kButton:
+      input_events_.button(e.code, e.down);
+      break;
+    case Kind::kWheel:
+      input_events_.wheel(e.code);
+      break;
+    case Kind::kMotion:
+      input_events_.motion();
+      mouse_client_x_ = e.x;
+      mouse_client_y_ = e.y;
+      break;
+    case Kind::kFocus:
+      main_active_ = e.down;
+      if (!e.down) input_events_.release_all();
+      break;
+  }
+}
+
+void Engine::sample_input() {
+  input::MouseView view;
+  int vw = 0, vh = 0;
+  view.has_window = composer_ && platform_.video().view_size(0, vw, vh);
+  if (view.has_window) {
+    const display::ScreenRecord& s = composer_->screen(0);
+    view.client_x = mouse_client_x_;
+    view.client_y = mouse_client_y_;
+    view.game_w = s.width;
+    view.game_h = s.height;
+    view.offset_x = composer_->last_offset().x;
+    view.offset_y = composer_->last_offset().y;
+    view.output_w = composer_->last_output().w;
+    view.output_h = composer_->last_output().h;
+  }
+  const int active = view.has_window && main_active_ ? 0 : -1;
+  input_.sample(input_events_, active, input::map_mouse(view));
 }
 
 void Engine::present_windows() {

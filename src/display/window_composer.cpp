@@ -40,6 +40,8 @@ std::optional<platform::PresentFrame> WindowComposer::frame_for_main(const ViewS
   if (out.w <= 0 || out.h <= 0 || out.w > image::kMaxImageSide || out.h > image::kMaxImageSide)
     return std::nullopt;
   const Point at = output_offset(state.view, out);
+  last_offset_ = at;
+  last_output_ = out;
   platform::PresentFrame f{root.image.pixels.data(), game.w, game.h, at.x, at.y, out.w, out.h};
   if (out == game) return f;
   if (back_buffer_.width != out.w || back_buffer_.height != out.h ||

@@ -42,6 +42,10 @@ class WindowComposer {
   // the last call (and the view is the same) or there is nothing to show.
   std::optional<platform::PresentFrame> frame_for_main(const ViewState& state);
 
+  // Where the last presented picture sat in window 0's view.
+  Point last_offset() const { return last_offset_; }
+  Size last_output() const { return last_output_; }
+
   ScreenRecord& screen(int index) { return screens_[static_cast<std::size_t>(index)]; }
   // Window `index`'s composed picture at the game's size, or null.
   const image::PixelImage* picture(int index) const;
@@ -53,6 +57,8 @@ class WindowComposer {
   std::array<ScreenRecord, kWindowCount> screens_{};
   image::PixelImage back_buffer_;
   Size last_view_;
+  Point last_offset_;
+  Size last_output_;
 };
 
 }  // namespace mireta::display

@@ -1,5 +1,7 @@
 #include "input/input_devices.h"
 
+#include <utility>
+
 namespace mireta::input {
 namespace {
 
@@ -49,9 +51,13 @@ MousePosition map_mouse(const MouseView& v) {
   return p;
 }
 
-void InputDevices::sample(const EventState& events, int active_screen,
+void InputDevices::sample(EventState& events, int active_screen,
                           const MousePosition& active_mouse) {
   std::lock_guard lock(staging_mutex_);
+  staged_wheel_ += events.wheel_delta;
+  staged_moved_ |= events.moved;
+  events.wheel_delta = 0;
+  events.moved = 0;
   staged_active_ = active_screen;
   if (active_screen < 0) {
     staged_keys_.fill(0);
@@ -61,30 +67,32 @@ void InputDevices::sample(const EventState& events, int active_screen,
   staged_mouse_ = active_mouse;
 }
 
-void InputDevices::update(EventState& events, const JoystickReading* joysticks, int count) {
+void InputDevices::update(const JoystickReading* joysticks, int count) {
+  std::int32_t wheel = 0;
+  std::uint8_t moved = 0;
   {
     std::lock_guard lock(staging_mutex_);
     active_ = staged_active_;
     mouse_ = staged_mouse_;
     if (active_ < 0) table_.clear_raw();
     for (int k = 0; k < 256; ++k) table_.set_raw(k, staged_keys_[static_cast<std::size_t>(k)] != 0);
+    std::swap(wheel, staged_wheel_);
+    std::swap(moved, staged_moved_);
   }
-  if (switches.mouse) update_mouse(events);
-  events.moved = 0;
-  events.wheel_delta = 0;
+  if (switches.mouse) update_mouse(wheel, moved);
   if (switches.keyboard) update_keyboard();
   if (switches.joystick && count > 0) update_joysticks(joysticks, count);
 }
 
-void InputDevices::update_mouse(EventState& events) {
+void InputDevices::update_mouse(std::int32_t wheel, std::uint8_t moved) {
   if (active_ >= 0 && mouse_.far_outside) {
     for (int e : {1, 2, 4, 5, 6, 7}) {
       if (table_.held_frames(e) <= 0) table_.set_raw(e, false);
     }
   } else if (active_ >= 0) {
-    if (events.wheel_delta > 0) table_.set_raw(kWheelAway, true);
-    if (events.wheel_delta < 0) table_.set_raw(kWheelToward, true);
-    table_.set_raw(kMouseMoved, events.moved != 0);
+    if (wheel > 0) table_.set_raw(kWheelAway, true);
+    if (wheel < 0) table_.set_raw(kWheelToward, true);
+    table_.set_raw(kMouseMoved, moved != 0);
   }
   for (int e = 1; e <= 7; ++e) table_.run_edge(e);
 }

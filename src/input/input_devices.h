@@ -68,18 +68,19 @@ struct InputSwitches {
 class InputDevices {
  public:
   // Main thread, once per loop pass: copies the event state and the mouse
-  // position of the active screen (-1: none) into the staging table.
-  void sample(const EventState& events, int active_screen, const MousePosition& active_mouse);
-  // Frame thread, first step of a frame: wheel, movement, edge machines.
+  // position of the active screen (-1: none) into the staging table under
+  // a lock; the wheel and movement are handed over and cleared.
+  void sample(EventState& events, int active_screen, const MousePosition& active_mouse);
+  // The thread that runs frames, first step of a frame: edge machines.
   // `joysticks` holds `count` readings (count 0: no joystick present).
-  void update(EventState& events, const JoystickReading* joysticks, int count);
+  void update(const JoystickReading* joysticks, int count);
 
   InputTable& table() { return table_; }
   const InputTable& table() const { return table_; }
   InputSwitches switches;
 
  private:
-  void update_mouse(EventState& events);
+  void update_mouse(std::int32_t wheel, std::uint8_t moved);
   void update_keyboard();
   void update_joysticks(const JoystickReading* joysticks, int count);
 
@@ -87,6 +88,8 @@ class InputDevices {
   std::array<std::uint8_t, 256> staged_keys_{};
   int staged_active_ = -1;
   MousePosition staged_mouse_;
+  std::int32_t staged_wheel_ = 0;
+  std::uint8_t staged_moved_ = 0;
   int active_ = -1;
   MousePosition mouse_;
   InputTable table_;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/sdl_keys.h"
 #include "platform/sdl_window.h"
 
 namespace mireta::platform {
@@ -103,6 +104,7 @@ class SdlVideo final : public Video {
   }
 
   void close_windows() { main_.reset(); }
+  void set_input_handler(InputHandler handler) override { input_ = std::move(handler); }
 
   bool open_window(int index, const WindowSpec& spec) override {
     if (index != 0) return false;  // sub-windows are not opened yet
@@ -152,12 +154,62 @@ class SdlVideo final : public Video {
       main_->toggle_full_screen();
       return true;
     }
+    if (input_) report_input(event);
     return false;
+  }
+
+  // Key and button state comes from events only, never from SDL's own
+  // keyboard state, so synthetic events behave like real ones.
+  void report_input(const SDL_Event& e) {
+    using Kind = InputEvent::Kind;
+    switch (e.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        input_({Kind::kKey, virtual_key(e.key.keysym), e.type == SDL_KEYDOWN});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        input_({Kind::kButton, button_key(e.button.button), e.type == SDL_MOUSEBUTTONDOWN});
+        break;
+      case SDL_MOUSEWHEEL:
+        input_(
+            {Kind::kWheel, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y});
+        break;
+      case SDL_MOUSEMOTION:
+        input_({Kind::kMotion, 0, false, e.motion.x, e.motion.y});
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+            e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          input_({Kind::kFocus, 0, e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED});
+        break;
+      default:
+        break;
+    }
+  }
+
+  static int button_key(std::uint8_t button) {
+    switch (button) {
+      case SDL_BUTTON_LEFT:
+        return 1;
+      case SDL_BUTTON_RIGHT:
+        return 2;
+      case SDL_BUTTON_MIDDLE:
+        return 4;
+      case SDL_BUTTON_X1:
+        return 5;
+      case SDL_BUTTON_X2:
+        return 6;
+      default:
+        return 0;
+    }
   }
 
   std::uint32_t close_event_;
   bool running_ = true;
   std::unique_ptr<SdlWindow> main_;
+  InputHandler input_;
 };
 
 class SdlPlatform final : public Platform {

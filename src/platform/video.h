@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace mireta::platform {
@@ -30,6 +31,16 @@ struct DesktopMode {
   int refresh_rate = -1;  // below 60 Hz or unknown: -1
 };
 
+// What the windows report for the input table, on the main thread.
+struct InputEvent {
+  enum class Kind { kKey, kButton, kWheel, kMotion, kFocus };
+  Kind kind = Kind::kKey;
+  int code = 0;       // virtual-key number; wheel notches (+ away from the user)
+  bool down = false;  // key/button down; focus gained
+  int x = 0, y = 0;   // motion: client position
+};
+using InputHandler = std::function<void(const InputEvent&)>;
+
 class Video {
  public:
   virtual ~Video() = default;
@@ -50,6 +61,7 @@ class Video {
   virtual bool view_size(int /*index*/, int& /*w*/, int& /*h*/) { return false; }
   virtual void present(int /*index*/, const PresentFrame& /*frame*/) {}
   virtual bool full_screen(int /*index*/) { return false; }
+  virtual void set_input_handler(InputHandler /*handler*/) {}
 };
 
 }  // namespace mireta::platform

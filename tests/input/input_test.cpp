@@ -17,7 +17,7 @@ struct Rig {
 
   void frame() {
     devices.sample(events, active, mouse);
-    devices.update(events, sticks.data(), static_cast<int>(sticks.size()));
+    devices.update(sticks.data(), static_cast<int>(sticks.size()));
   }
   std::int64_t held(int e) const { return devices.table().held_frames(e); }
 };
