@@ -51,40 +51,6 @@ class EngineClock {
 
 namespace mireta {
 
-// Keeps frames to their budget: sleeps the rest of a frame's time, or with
-// the fixed-step clock moves that clock on by one frame without sleeping.
-class FramePacer {
- public:
-  void end_frame(EngineClock& clock) {
-    if (clock.fixed_step()) {
-      clock.end_frame();
-      return;
-    }
-    std::uint32_t now = clock.now_ms();
-    if (!started_) {
-      next_16_16_ = std::uint64_t{now} << 16;
-      started_ = true;
-    }
-    next_16_16_ += clock.frame_budget_16_16();
-    auto deadline = static_cast<std::uint32_t>(next_16_16_ >> 16);
-    auto wait = static_cast<std::int32_t>(deadline - now);
-    if (wait > 0) {
-      clock.sleep_ms(static_cast<std::uint32_t>(wait));
-    } else if (wait < -kMaxLagMs) {
-      next_16_16_ = std::uint64_t{now} << 16;  // far behind: start counting afresh
-    }
-  }
-
- private:
-  static constexpr std::int32_t kMaxLagMs = 250;
-  bool started_ = false;
-  std::uint64_t next_16_16_ = 0;
-};
-
-}  // namespace mireta
-
-namespace mireta {
-
 // The engine clock seen as a platform clock, for the frame pacing: with
 // --fixed-step it reads the stepped time and never sleeps.
 class EngineClockView final : public platform::Clock {

@@ -12,45 +12,29 @@ namespace {
 TEST(EngineClock, FixedStepAdvancesOneBudgetPerFrameWithoutSleeping) {
   platform::FakeClock real(5000);
   EngineClock clock(real, true);
-  FramePacer pacer;
   std::vector<std::uint32_t> steps;
   std::uint32_t last = clock.now_ms();
   for (int i = 0; i < 6; ++i) {
-    pacer.end_frame(clock);
+    clock.end_frame();
+    clock.sleep_ms(5);  // never sleeps in fixed-step mode
     steps.push_back(clock.now_ms() - last);
     last = clock.now_ms();
   }
   EXPECT_EQ(steps, (std::vector<std::uint32_t>{16, 17, 17, 16, 17, 17}));
-  EXPECT_EQ(real.now_ms(), 5000u);  // never slept
+  EXPECT_EQ(real.now_ms(), 5000u);
   // 60 frames are exactly one second.
-  for (int i = 6; i < 60; ++i) pacer.end_frame(clock);
+  for (int i = 6; i < 60; ++i) clock.end_frame();
   EXPECT_EQ(clock.now_ms(), 6000u);
 }
 
-TEST(EngineClock, RealClockSleepsTheRestOfTheFrame) {
-  platform::FakeClock real(0);
-  EngineClock clock(real, false);
-  FramePacer pacer;
-  pacer.end_frame(clock);  // first frame: whole budget
-  EXPECT_EQ(real.now_ms(), 16u);
-  real.advance(10);  // a frame that took 10 ms sleeps until 33
-  pacer.end_frame(clock);
-  EXPECT_EQ(real.now_ms(), 33u);
-  real.advance(1000);  // far behind: no sleep, counting starts afresh
-  pacer.end_frame(clock);
-  EXPECT_EQ(real.now_ms(), 1033u);
-  pacer.end_frame(clock);
-  EXPECT_EQ(real.now_ms(), 1049u);
-}
-
-TEST(EngineClock, WrapsAroundThirtyTwoBits) {
+TEST(EngineClock, RealClockIsThePlatformsAndSleeps) {
   platform::FakeClock real(0xFFFFFFF0u);
   EngineClock clock(real, false);
-  FramePacer pacer;
-  pacer.end_frame(clock);
-  pacer.end_frame(clock);
-  EXPECT_EQ(real.now_ms(), 0xFFFFFFF0u + 33u);
-  EXPECT_TRUE(platform::time_reached(real.now_ms(), 0xFFFFFFFFu));
+  clock.end_frame();
+  EXPECT_EQ(clock.now_ms(), 0xFFFFFFF0u);
+  clock.sleep_ms(33);
+  EXPECT_EQ(clock.now_ms(), 0xFFFFFFF0u + 33u);
+  EXPECT_TRUE(platform::time_reached(clock.now_ms(), 0xFFFFFFFFu));
 }
 
 TEST(ScreenSize, LargerThanDesktopOpensAtHalfTheDesktop) {
