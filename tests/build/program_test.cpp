@@ -10,33 +10,20 @@
 #include "build/game_builder.h"
 #include "platform/files.h"
 #include "platform/temp_folder.h"
+#include "support/run_program.h"
 
 namespace mireta::build {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
+using Outcome = testing::ProgramOutcome;
 
 class Program : public ::testing::Test {
  protected:
   Outcome run(const std::string& program, const std::string& args) {
-    const std::string command = "XDG_RUNTIME_DIR='" + temp_ / "run" + "' HOME='" + temp_ / "home" +
-                                "' '" + program + "' " + args + " 2>&1";
-    fs::create_directories(temp_ / "run");
-    fs::create_directories(temp_ / "home");
-    Outcome o;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return o;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.output.append(buffer, n);
-    const int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return o;
+    return testing::run_command(testing::private_environment(fs::path(temp_.path())) + "'" +
+                                program + "' " + args);
   }
   Outcome builder(const std::string& args) {
     return run(MIRETA_BINARY_DIR "/tools/build/mireta-build", args);

@@ -1,34 +1,20 @@
 // The mireta program as outside tools use it: arguments, stderr lines, exit status.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 
 #include "engine_fixture.h"
+#include "support/run_program.h"
 
 namespace mireta::testing {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
+using Outcome = ProgramOutcome;
 
 class Program : public EngineFixture {
  protected:
   Outcome run(const std::string& args) {
-    std::string command = "XDG_RUNTIME_DIR='" + (root_ / "run").string() + "' HOME='" +
-                          (root_ / "home").string() + "' '" MIRETA_BINARY_DIR "/src/app/mireta' " +
-                          args + " 2>&1";
-    Outcome o;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return o;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.output.append(buffer, n);
-    int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return o;
+    return run_command(private_environment(root_) + "'" MIRETA_BINARY_DIR "/src/app/mireta' " +
+                       args);
   }
   std::string game() const { return "'" + game_.string() + "'"; }
 };

@@ -9,16 +9,14 @@
 
 #include "pack_fixture.h"
 #include "qbn_writer/minimal_game.h"
+#include "support/run_program.h"
 
 namespace mireta::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
+using Outcome = ProgramOutcome;
 
 class PackedGame : public ::testing::Test {
  protected:
@@ -46,17 +44,7 @@ class PackedGame : public ::testing::Test {
   }
 
   Outcome run(const std::string& command) {
-    std::string line = "cd '" + root.string() + "' && XDG_RUNTIME_DIR='" + (root / "run").string() +
-                       "' HOME='" + (root / "home").string() + "' " + command + " 2>&1";
-    Outcome o;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return o;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.output.append(buffer, n);
-    int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return o;
+    return run_command("cd '" + root.string() + "' && " + private_environment(root) + command);
   }
 
   static std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
