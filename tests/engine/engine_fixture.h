@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "core/engine.h"
@@ -58,6 +60,33 @@ class EngineFixture : public ::testing::Test {
     o.fixed_step = true;
     o.headless = true;
     return o;
+  }
+
+  struct DumpedRun {
+    int status = -1;
+    std::uint64_t frames = 0;
+    std::vector<platform::DialogRequest> messages;
+    std::string json;  // what --dump-variables wrote
+  };
+  // Runs the game in the game folder with --fixed-step and --dump-variables.
+  DumpedRun run_and_dump(std::uint64_t frames) {
+    auto platform = make_platform();
+    EngineOptions o = options(frames);
+    o.dump_variables_path = (root_ / "vars.json").string();
+    Engine engine(*platform, o);
+    DumpedRun run;
+    run.status = engine.run();
+    run.frames = engine.frame_counter_a();
+    run.messages = sinks_.back()->shown;
+    run.json = read_text(root_ / "vars.json");
+    return run;
+  }
+
+  static std::string read_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
   }
 
   std::filesystem::path root_;

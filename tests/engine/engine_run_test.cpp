@@ -14,13 +14,6 @@ namespace {
 
 using qbn_writer::MinimalGameOptions;
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void patch_u32(const std::filesystem::path& p, std::size_t offset, std::uint32_t value) {
   std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
   f.seekp(static_cast<std::streamoff>(offset));

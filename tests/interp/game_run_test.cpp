@@ -1,8 +1,6 @@
 // A whole game built from the text form and run headless by the engine with
 // the fixed-step clock: jumps across files, calls with parameters and
 // results, nested blocks and loops, tasks with waits and every LET operator.
-#include <fstream>
-#include <sstream>
 
 #include "build/game_builder.h"
 #include "engine/engine_fixture.h"
@@ -76,13 +74,6 @@ LOOP_END
 RETURN
 )";
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 using GameRun = EngineFixture;
 
 TEST_F(GameRun, TheInterpreterGameDumpsTheExpectedVariables) {
@@ -91,14 +82,11 @@ TEST_F(GameRun, TheInterpreterGameDumpsTheExpectedVariables) {
   ASSERT_TRUE(built.ok()) << built.error_text();
   std::string error;
   ASSERT_TRUE(build::write_game(*built.game, game_, error)) << error;
-  auto platform = make_platform();
-  EngineOptions o = options(100);
-  o.dump_variables_path = (root_ / "vars.json").string();
-  Engine engine(*platform, o);
-  EXPECT_EQ(engine.run(), Engine::kExitNormal);
-  EXPECT_TRUE(sinks_[0]->shown.empty()) << sinks_[0]->shown.front().text;
-  EXPECT_LT(engine.frame_counter_a(), 100u) << "QUIT ended the run";
-  const std::string json = read_text(root_ / "vars.json");
+  DumpedRun run = run_and_dump(100);
+  EXPECT_EQ(run.status, Engine::kExitNormal);
+  EXPECT_TRUE(run.messages.empty()) << run.messages.front().text;
+  EXPECT_LT(run.frames, 100u) << "QUIT ended the run";
+  const std::string& json = run.json;
   const char* expected[] = {
       R"("number":1000,"type":"integer","dimensions":[9],"values":[3,103,97,300,33,1,0,103,103])",
       R"("number":1001,"type":"real","dimensions":[9],"values":[2,9.5,5.5,15,3.75,1,3,15,6])",

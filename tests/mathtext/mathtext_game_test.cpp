@@ -1,7 +1,5 @@
 // A whole game using every VAR_EDIT and VAR_QUERY mode, built from the text
 // form and run headless by the engine with the fixed-step clock.
-#include <fstream>
-#include <sstream>
 
 #include "build/game_builder.h"
 #include "engine/engine_fixture.h"
@@ -58,13 +56,6 @@ VAR_QUERY arr result=q[9] search=1 int_value=3 start=9
 QUIT
 )";
 
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 using MathTextGame = EngineFixture;
 
 TEST_F(MathTextGame, EveryEditAndQueryModeDumpsTheExpectedVariables) {
@@ -72,13 +63,10 @@ TEST_F(MathTextGame, EveryEditAndQueryModeDumpsTheExpectedVariables) {
   ASSERT_TRUE(built.ok()) << built.error_text();
   std::string error;
   ASSERT_TRUE(build::write_game(*built.game, game_, error)) << error;
-  auto platform = make_platform();
-  EngineOptions o = options(20);
-  o.dump_variables_path = (root_ / "vars.json").string();
-  Engine engine(*platform, o);
-  EXPECT_EQ(engine.run(), Engine::kExitNormal);
-  EXPECT_TRUE(sinks_[0]->shown.empty()) << sinks_[0]->shown.front().text;
-  const std::string json = read_text(root_ / "vars.json");
+  DumpedRun run = run_and_dump(20);
+  EXPECT_EQ(run.status, Engine::kExitNormal);
+  EXPECT_TRUE(run.messages.empty()) << run.messages.front().text;
+  const std::string& json = run.json;
   const char* expected[] = {
       R"("number":1000,"type":"integer","dimensions":[],"values":[31])",
       R"("number":1003,"type":"text","dimensions":[12],"values":["-12","0.250000","0x1F","12.5",)"
