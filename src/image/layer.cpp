@@ -53,9 +53,11 @@ Layer* new_layer(ObjectNode& node) {
   return node.layer;
 }
 
-void share_layer(ObjectNode& node, Layer& layer) {
+void share_layer(ObjectNode& node, Layer& layer, const LayerHooks& hooks) {
+  ++layer.ref_count;  // first, so sharing a node's own layer keeps it
+  Layer* previous = node.layer;
   node.layer = &layer;
-  ++layer.ref_count;
+  if (previous != nullptr && --previous->ref_count <= 0) release_layer(previous, hooks);
 }
 
 void delete_layer_node(ObjectNode& node, LayerLinks& links, const LayerHooks& hooks) {

@@ -87,7 +87,8 @@ struct LayerHooks {
 };
 
 Layer* new_layer(ObjectNode& node);
-void share_layer(ObjectNode& node, Layer& layer);
+// The node's previous layer is released when no other node keeps it.
+void share_layer(ObjectNode& node, Layer& layer, const LayerHooks& hooks = {});
 
 // Unlinks and frees a display leaf; the layer is freed when no node keeps it.
 void delete_layer_node(ObjectNode& node, LayerLinks& links, const LayerHooks& hooks);
