@@ -56,8 +56,9 @@ case "$mode" in
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
   fuzz)
-    CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DMIRETA_FUZZ=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMIRETA_FUZZ=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target fuzz_all
     for target in build-fuzz/fuzz/*/*; do
       [ -f "$target" ] && [ -x "$target" ] || continue
       echo "== $(basename "$target")"
