@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "fixture_writers.h"
 #include "image/decoders.h"
+#include "platform/files.h"
 #include "platform/message_sink.h"
 #include "qcg_writer.h"
 
@@ -31,18 +32,8 @@ bool read_file(const std::string& path, std::vector<std::uint8_t>& out) {
   return bool(in);
 }
 
-// Written beside the target, flushed, then renamed over it.
 bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  const std::filesystem::path temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
+  return mireta::platform::write_file_atomic(path.string(), bytes);
 }
 
 std::vector<std::uint8_t> bgra_to_rgba(const PixelImage& image) {

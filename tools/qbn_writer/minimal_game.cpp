@@ -1,5 +1,7 @@
 #include "qbn_writer/minimal_game.h"
 
+#include "platform/files.h"
+
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -52,18 +54,7 @@ std::vector<std::pair<std::string, Bytes>> minimal_game_files(const MinimalGameO
 }
 
 bool write_file_atomically(const std::filesystem::path& path, const Bytes& bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
+  return platform::write_file_atomic(path.string(), bytes);
 }
 
 bool write_minimal_game(const std::filesystem::path& folder, const MinimalGameOptions& options) {
