@@ -244,6 +244,52 @@ Keywords layer_set_keywords() {
                    {"user2", kInt}});
 }
 
+Keywords layer_get_keywords() {
+  return keywords({{"name", kText},
+                   {"number", kInt},
+                   {"exists", kInt},
+                   {"show", kInt},
+                   {"alpha", kInt},
+                   {"x", kInt},
+                   {"y", kInt},
+                   {"order", kInt},
+                   {"k8", kInt},
+                   {"mask_level", kInt},
+                   {"mask", kInt},
+                   {"mask_softness", kInt},
+                   {"blend", kInt},
+                   {"width", kInt},
+                   {"height", kInt},
+                   {"x100", kInt},
+                   {"y100", kInt},
+                   {"scale_x", kInt},
+                   {"scale_y", kInt},
+                   {"gpu1", kInt},
+                   {"gpu2", kInt},
+                   {"gpu3", kInt},
+                   {"gpu_kind", kInt},
+                   {"window_colour", kInt},
+                   {"window_alpha", kInt},
+                   {"window_pixel", kInt},
+                   {"colour", kInt},
+                   {"edge", kInt},
+                   {"user1", kInt},
+                   {"user2", kInt},
+                   {"result", kInt},
+                   {"point_x", kInt},
+                   {"point_y", kInt}});
+}
+
+Keywords frameseq_get_keywords() {
+  return keywords({{"name", kText},
+                   {"number", kInt},
+                   {"result", kInt},
+                   {"count", kInt},
+                   {"value1", kInt},
+                   {"value2", kInt},
+                   {"value3", kInt}});
+}
+
 Keywords math_keywords() {
   return keywords({{"result", kInt}, {"a", kRaw},    {"b", kRaw},     {"text", kText},
                    {"sin", kInt},    {"asin", kInt}, {"sinh", kInt},  {"cos", kInt},
@@ -304,6 +350,7 @@ const SlotKeywords kSlotKeywords[] = {
      [] {
        return keywords({{"name", kText}, {"number", kInt}});
      }},
+    {4, layer_get_keywords},
     {11,
      [] {
        return keywords({{"condition", kInt}, {"next", kRaw}});
@@ -408,6 +455,15 @@ const SlotKeywords kSlotKeywords[] = {
      [] {
        return keywords({{"frames", kInt}, {"ms", kInt}});
      }},
+    {107,
+     [] {
+       return keywords({{"name", kText}, {"number", kInt}, {"file", kText}, {"frame", kInt}});
+     }},
+    {108,
+     [] {
+       return keywords({{"name", kText}, {"number", kInt}});
+     }},
+    {109, frameseq_get_keywords},
 };
 
 }  // namespace
