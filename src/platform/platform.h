@@ -2,7 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -40,8 +43,13 @@ class HeadlessVideo final : public Video {
   }
   void raise_main_window() override { ++raise_count; }
   void set_cursor_visible(bool visible) override { cursor_visible = visible; }
+  // No box can be shown without a desktop; tests answer through the hook.
+  std::optional<bool> ask_yes_no(const std::string& caption, const std::string& text) override {
+    return yes_no ? yes_no(caption, text) : std::nullopt;
+  }
 
   DesktopMode mode{1920, 1080, 32, 60};
+  std::function<std::optional<bool>(const std::string&, const std::string&)> yes_no;
   std::atomic<bool> running{true};
   std::atomic<bool> close_requested{false};
   std::atomic<int> raise_count{0};

@@ -3,9 +3,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace mireta::platform {
+
+class Joysticks;
 
 // A window as the game configures it (client size in pixels).
 struct WindowSpec {
@@ -14,10 +18,12 @@ struct WindowSpec {
   int height = 480;
   bool resizable = false;
   bool framed = true;
+  bool main = true;  // sub-windows open at (0, 0) when framed, else centred
 };
 
 // One finished picture for a window: B,G,R,A rows without padding, drawn
 // at the destination rectangle of the client area; the rest is black.
+// Without pixels the whole client area is painted black.
 struct PresentFrame {
   const std::uint8_t* pixels = nullptr;
   int width = 0, height = 0;
@@ -31,6 +37,28 @@ struct DesktopMode {
   int refresh_rate = -1;  // below 60 Hz or unknown: -1
 };
 
+// A display mode as the desktop lists it; `bits` is the format's own bit
+// count (24 for the usual 8-bit RGB desktop format).
+struct DisplayMode {
+  int width = 0, height = 0, bits = 0;
+  bool operator==(const DisplayMode&) const = default;
+};
+
+// The monitor a window is on.
+struct DisplayInfo {
+  int index = 0;
+  int x = 0, y = 0, width = 0, height = 0;  // its bounds
+  DisplayMode desktop;                      // the mode it runs now
+  std::vector<DisplayMode> modes;
+};
+
+// How a window covers its monitor.
+struct FullScreenRequest {
+  enum class Kind { kOff, kDesktop, kMode };
+  Kind kind = Kind::kOff;
+  DisplayMode mode;  // kMode: the display mode to switch to
+};
+
 // What the windows report for the input table, on the main thread.
 struct InputEvent {
   enum class Kind { kKey, kButton, kWheel, kMotion, kFocus };
@@ -40,6 +68,33 @@ struct InputEvent {
   int x = 0, y = 0;   // motion: client position
 };
 using InputHandler = std::function<void(const InputEvent&)>;
+
+// What happens to a window, on the main thread. Sizes are in pixels.
+struct WindowEvent {
+  enum class Kind {
+    kClose,             // the user asked to close it (or the session ends)
+    kMinimised,         // it became an icon
+    kMaximised,         // the window manager maximised it
+    kRestored,          // back from minimised or maximised
+    kResized,           // the client area is now w x h
+    kExposed,           // its picture must be drawn again
+    kFocus,             // gained (true) or lost keyboard focus
+    kMoved,             // it moved (perhaps to another monitor)
+    kToggleFullScreen,  // the full-screen key chord
+  };
+  Kind kind = Kind::kClose;
+  int window = 0;
+  int w = 0, h = 0;
+  bool gained = false;
+};
+using WindowEventHandler = std::function<void(const WindowEvent&)>;
+
+// Files dropped on a window, in the order given, as native paths.
+struct DroppedPath {
+  std::string native;
+  bool directory = false;
+};
+using DropHandler = std::function<void(std::vector<DroppedPath>)>;
 
 class Video {
  public:
@@ -53,15 +108,43 @@ class Video {
   // Brings the main window forward unless it is minimised.
   virtual void raise_main_window() = 0;
   virtual void set_cursor_visible(bool visible) = 0;
+  // The cursor's position on the desktop; false when it cannot be known.
+  virtual bool cursor_on_desktop(int& /*x*/, int& /*y*/) { return false; }
+  // Game controllers and joysticks; nullptr without them.
+  virtual Joysticks* joysticks() { return nullptr; }
 
   // Windows: created hidden, shown by their first present. Without a
   // desktop (headless) nothing is opened and presenting does nothing.
   virtual bool open_window(int /*index*/, const WindowSpec& /*spec*/) { return false; }
+  virtual void close_window(int /*index*/) {}
   // The client area's size in pixels; false when the window does not exist.
   virtual bool view_size(int /*index*/, int& /*w*/, int& /*h*/) { return false; }
   virtual void present(int /*index*/, const PresentFrame& /*frame*/) {}
   virtual bool full_screen(int /*index*/) { return false; }
   virtual void set_input_handler(InputHandler /*handler*/) {}
+  virtual void set_window_event_handler(WindowEventHandler /*handler*/) {}
+  virtual void set_drop_handler(DropHandler /*handler*/) {}
+
+  // Window management, all sizes in pixels of the client area.
+  virtual void resize_client(int /*index*/, int /*w*/, int /*h*/) {}
+  // The range the user may drag the client area to; max 0 x 0 = no limit.
+  virtual void set_client_limits(int /*index*/, int /*min_w*/, int /*min_h*/, int /*max_w*/,
+                                 int /*max_h*/) {}
+  // Undoes a minimise or maximise the window manager already did.
+  virtual void restore_window(int /*index*/) {}
+  virtual void set_resizable(int /*index*/, bool /*on*/) {}
+  // The monitor the window is on (the first monitor without a window).
+  virtual std::optional<DisplayInfo> display_info(int /*index*/) { return std::nullopt; }
+  // false when the desktop refused the change.
+  virtual bool set_full_screen(int /*index*/, const FullScreenRequest& /*request*/) {
+    return false;
+  }
+  virtual void warp_mouse(int /*x*/, int /*y*/) {}
+  // A Yes/No question box; nullopt when no box could be shown.
+  virtual std::optional<bool> ask_yes_no(const std::string& /*caption_utf8*/,
+                                         const std::string& /*text_utf8*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace mireta::platform
