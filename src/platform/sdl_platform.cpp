@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/sdl_joysticks.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_window.h"
 
@@ -57,7 +58,7 @@ class SdlMessageSink final : public MessageSink {
 
 class SdlVideo final : public Video {
  public:
-  SdlVideo() : close_event_(SDL_RegisterEvents(1)) {}
+  SdlVideo() : close_event_(SDL_RegisterEvents(1)), joysticks_(make_sdl_joysticks()) {}
 
   DesktopMode desktop_mode() override {
     SDL_DisplayMode m{};
@@ -125,6 +126,11 @@ class SdlVideo final : public Video {
   void set_cursor_visible(bool visible) override {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   }
+  bool cursor_on_desktop(int& x, int& y) override {
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+  }
+  Joysticks* joysticks() override { return joysticks_.get(); }
 
  private:
   static constexpr std::uint32_t kNoEvent = static_cast<std::uint32_t>(-1);
@@ -210,6 +216,7 @@ class SdlVideo final : public Video {
   bool running_ = true;
   std::unique_ptr<SdlWindow> main_;
   InputHandler input_;
+  std::unique_ptr<Joysticks> joysticks_;
 };
 
 class SdlPlatform final : public Platform {
