@@ -2,12 +2,15 @@
 
 #include <charconv>
 
+#include "display/display_options.h"
+
 namespace mireta {
 namespace {
 
 bool takes_value(std::string_view opt) {
   return opt == "--frames" || opt == "--dump-variables" || opt == "--screenshot" ||
-         opt == "--script-key" || opt == "--save-dir";
+         opt == "--script-key" || opt == "--save-dir" || opt == "--scaling" || opt == "--filter" ||
+         opt == "--screenshot-key";
 }
 
 std::optional<std::uint64_t> parse_count(std::string_view text) {
@@ -33,6 +36,13 @@ std::string apply_option(std::string_view opt, const std::string& value, EngineO
     o.script_key = key;
   } else if (opt == "--save-dir") {
     o.save_dir = value;
+  } else {
+    // Display choices: checked now, applied over the user's file at start.
+    display::DisplayOptions check;
+    std::string key(opt.substr(2));
+    std::string err = display::apply_display_option(check, key, value);
+    if (!err.empty()) return "--" + err;
+    o.display_settings.emplace_back(std::move(key), value);
   }
   return {};
 }
@@ -108,6 +118,9 @@ std::string usage_text() {
          "  --screenshot FILE      write window 0's picture as PNG when the run ends\n"
          "  --script-key HEX       key of the compiled scripts (eight hex digits)\n"
          "  --save-dir DIR         keep save data in DIR\n"
+         "  --scaling MODE         original (the game's settings), integer or stretch\n"
+         "  --filter F             settings (the game's), nearest or smooth\n"
+         "  --screenshot-key KEY   F1-F24, PrintScreen or none (default F12)\n"
          "  --help, --version\n"
          "\n"
          "Exit status: 0 after a normal end, 3 after a fatal message, 2 for bad usage.\n";

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/engine_windows.h"
 #include "display/window_composer.h"
 #include "image/object_trees.h"
 #include "persist/folders.h"
@@ -47,6 +48,7 @@ void Engine::request_close() {
 bool Engine::pump_messages() {
   if (locks_.poll_raise_requests() > 0) platform_.video().raise_main_window();
   if (!platform_.video().pump_events()) flags_.running = 0;
+  serve_windows();
   sample_input();
   return flags_.running != 0;
 }
@@ -109,6 +111,8 @@ void Engine::start_frame_thread() {
 
 void Engine::frame_thread_main() {
   while (!run_frame() && !frame_limit_reached()) {
+    // While the close question is open the frame waits without spinning.
+    if (flags_.frames_held) platform_.clock().sleep_ms(1);
   }
   request_close();
   set_thread_state(frame_thread_state_, ThreadState::kFinished);
@@ -116,9 +120,13 @@ void Engine::frame_thread_main() {
 
 void Engine::shutdown() {
   if (frame_thread_state() != ThreadState::kNeverStarted) {
-    while (frame_thread_state() != ThreadState::kFinished) platform_.clock().sleep_ms(1);
+    while (frame_thread_state() != ThreadState::kFinished) {
+      serve_windows();  // a last window request of the frame thread
+      platform_.clock().sleep_ms(1);
+    }
   }
   if (frame_thread_.joinable()) frame_thread_.join();
+  stop_windows();
   flags_.quit = 1;
   platform_.video().set_cursor_visible(true);
 }

@@ -39,7 +39,9 @@ struct PixelRoutines;
 }
 namespace display {
 class WindowComposer;
-}
+struct DisplayOptions;
+}  // namespace display
+struct EngineWindows;
 namespace vm {
 class CompiledProgram;
 class Interpreter;
@@ -124,6 +126,12 @@ class Engine {
   bool compose_windows();
   void pace_frame();
   void present_windows();
+  void start_windows();
+  display::DisplayOptions read_display_options();
+  void serve_windows();
+  void write_key_screenshot();
+  void note_screenshot_key(int virtual_key, bool down);
+  void stop_windows();
   void on_input(const platform::InputEvent& event);
   void sample_input();
   void write_screenshot();
@@ -180,6 +188,7 @@ class Engine {
   // Window composition and frame pacing; drawing is skipped for a frame
   // when the pacing of the one before asked to catch up.
   std::unique_ptr<display::WindowComposer> composer_;
+  std::unique_ptr<EngineWindows> windows_;  // main-thread window state and hand-over
   display::FramePacing pacing_{0};
   std::uint8_t skip_next_draw_ = 0;
   // Input: the window events' state (main thread) and the table.

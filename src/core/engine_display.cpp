@@ -28,14 +28,7 @@ void Engine::start_display() {
     trees_->links.window_roots[0] = w0;
     composer_->show(0, w0);
   }
-  if (!options_.headless && project_config_) {
-    platform::WindowSpec spec;
-    spec.title_utf8 = platform::cp932_to_utf8(project_config_->title);
-    spec.width = project_config_->screen_width;
-    spec.height = project_config_->screen_height;
-    spec.resizable = true;
-    platform_.video().open_window(0, spec);
-  }
+  start_windows();
   platform_.video().set_input_handler([this](const platform::InputEvent& e) { on_input(e); });
   pacing_.reset(clock_.now_ms());
 }
@@ -44,6 +37,7 @@ void Engine::on_input(const platform::InputEvent& e) {
   using Kind = platform::InputEvent::Kind;
   switch (e.kind) {
     case Kind::kKey:
+      note_screenshot_key(e.code, e.down);
       input_events_.key(e.code, e.down);
       break;
     case Kind::kButton:
@@ -81,20 +75,6 @@ void Engine::sample_input() {
   }
   const int active = view.has_window && main_active_ ? 0 : -1;
   input_.sample(input_events_, active, input::map_mouse(view));
-}
-
-void Engine::present_windows() {
-  // SDL video stays on the main thread; the hand-over from the frame
-  // thread is not built yet, so that mode composes without presenting.
-  if (flags_.frame_thread) return;
-  display::WindowComposer::ViewState state;
-  if (!composer_ || !platform_.video().view_size(0, state.view.w, state.view.h)) return;
-  state.full_screen = platform_.video().full_screen(0);
-  if (settings_) {
-    state.scale_mode = settings_->scale_mode;
-    state.bilinear = settings_->bilinear;
-  }
-  if (auto frame = composer_->frame_for_main(state)) platform_.video().present(0, *frame);
 }
 
 bool Engine::compose_windows() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mireta {
@@ -24,6 +25,8 @@ struct EngineOptions {
   std::string screenshot_path;
   std::optional<std::uint32_t> script_key;
   std::string save_dir;
+  // Display choices from the command line (key, value), over the user's file.
+  std::vector<std::pair<std::string, std::string>> display_settings;
 };
 
 }  // namespace mireta

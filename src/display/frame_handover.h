@@ -24,6 +24,7 @@ class MainThreadQueue {
   // Runs `work` on the main thread: at once when called there, otherwise
   // queued and waited for. false when the queue closed before it ran.
   bool run(std::function<void()> work);
+  bool on_main_thread() const { return std::this_thread::get_id() == owner_; }
   // Main thread: runs everything queued so far.
   void serve();
   // Wakes every waiter; later requests from other threads are refused.

@@ -49,8 +49,8 @@ bool ScreenModes::create_window(int index, const std::string& title_cp932, Size 
     view_ = output_ = game;
     refresh_desktop();
     apply_limits();
-    publish();
   }
+  publish();
   return w.created;
 }
 
@@ -103,6 +103,7 @@ void ScreenModes::on_close(int index) {
       // Only this window goes; the next window command creates it again.
       video_.close_window(index);
       window(index).created = false;
+      publish();
       break;
   }
 }
@@ -278,6 +279,7 @@ void ScreenModes::publish() {
   present_.reserve =
       full_screen_ || maximised_ ? output_ : client_limits(window(0).game, desktop_).max;
   present_.refused = refused;
+  for (std::size_t i = 0; i < windows_.size(); ++i) present_.open[i] = windows_[i].created;
 }
 
 PresentState ScreenModes::present_state() const {

@@ -66,6 +66,7 @@ struct PresentState {
   bool bilinear = true;
   Size reserve;          // room the back buffer is sized for at once
   bool refused = false;  // the output is too wide: nothing is presented
+  std::array<bool, kScreenCount> open{};
 };
 
 class ScreenModes {

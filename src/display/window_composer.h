@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "display/compositor.h"
 #include "display/presentation_geometry.h"
+#include "display/window_modes.h"
 #include "display/worker_pool.h"
 #include "platform/video.h"
 
@@ -28,35 +30,46 @@ class WindowComposer {
   // After a drawn frame: clears every mark under the display tree's first node.
   void end_drawn_frame(image::ObjectNode* display_first) { reset_frame_rects(display_first); }
 
-  // How window 0 is fitted into its view: full screen uses the scaling
-  // mode, a window keeps the game's aspect (fit).
+  // How the windows are presented: window 0's view and how the picture
+  // fills it, which windows are open, and whether each must be drawn again
+  // in full although nothing changed.
   struct ViewState {
     Size view;
-    bool full_screen = false;
-    int scale_mode = 1;
+    ViewMode mode;
     bool bilinear = true;
-    Size desktop{1 << 30, 1 << 30};
+    Size reserve;          // the back buffer is sized for this at once
+    bool refused = false;  // window 0's output is too wide: nothing is drawn
+    std::array<bool, kWindowCount> open{true, false, false, false};
+    std::array<bool, kWindowCount> repaint{};
   };
-  // The picture window 0 should show now, scaled in software when the
-  // output differs from the game size; nullopt when nothing changed since
-  // the last call (and the view is the same) or there is nothing to show.
-  std::optional<platform::PresentFrame> frame_for_main(const ViewState& state);
+  // The picture window `index` should show now; a frame without pixels
+  // paints the window black (once, after its root stopped being shown).
+  // Window 0 is scaled in software when its output differs from the game
+  // size. nullopt when there is nothing new to show.
+  std::optional<platform::PresentFrame> frame_for(int index, const ViewState& state);
 
-  // Where the last presented picture sat in window 0's view.
-  Point last_offset() const { return last_offset_; }
-  Size last_output() const { return last_output_; }
+  // Where the last presented picture sat in window 0's view (any thread).
+  Point last_offset() const;
+  Size last_output() const;
 
   ScreenRecord& screen(int index) { return screens_[static_cast<std::size_t>(index)]; }
   // Window `index`'s composed picture at the game's size, or null.
   const image::PixelImage* picture(int index) const;
   WorkerPool& pool() { return pool_; }
+  // How often the back buffer was (re)allocated.
+  int back_buffer_allocations() const { return back_buffer_allocations_; }
 
  private:
   WorkerPool pool_;
   Compositor compositor_;
   std::array<ScreenRecord, kWindowCount> screens_{};
+  std::optional<platform::PresentFrame> frame_for_main(ScreenRecord& s, const ViewState& state);
+  void fit_back_buffer(Size out, Size reserve);
+
   image::PixelImage back_buffer_;
   Size last_view_;
+  int back_buffer_allocations_ = 0;
+  mutable std::mutex placement_mutex_;
   Point last_offset_;
   Size last_output_;
 };

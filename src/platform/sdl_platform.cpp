@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "platform/sdl_joysticks.h"
 #include "platform/sdl_keys.h"
-#include "platform/sdl_window.h"
+#include "platform/sdl_windows.h"
 
 namespace mireta::platform {
 namespace {
@@ -81,7 +81,7 @@ class SdlVideo final : public Video {
       SDL_Event event;
       while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) {
-          running_ = false;
+          on_quit_event();
         } else if (handle_window_event(event)) {
           continue;
         } else if (close_event_ != kNoEvent && event.type == close_event_) {
@@ -101,26 +101,53 @@ class SdlVideo final : public Video {
   }
 
   void raise_main_window() override {
-    if (main_ != nullptr) SDL_RaiseWindow(SDL_GetWindowFromID(main_->id()));
+    if (windows_.at(0) != nullptr) SDL_RaiseWindow(windows_.at(0)->handle());
   }
 
-  void close_windows() { main_.reset(); }
+  void close_windows() { windows_.close_all(); }
   void set_input_handler(InputHandler handler) override { input_ = std::move(handler); }
 
   bool open_window(int index, const WindowSpec& spec) override {
-    if (index != 0) return false;  // sub-windows are not opened yet
-    main_ = std::make_unique<SdlWindow>(spec);
-    if (!main_->ok()) main_.reset();
-    return main_ != nullptr;
+    return windows_.open(index, spec);
   }
+  void close_window(int index) override { windows_.close(index); }
   bool view_size(int index, int& w, int& h) override {
-    return index == 0 && main_ != nullptr && main_->view_size(w, h);
+    return windows_.at(index) != nullptr && windows_.at(index)->view_size(w, h);
   }
   void present(int index, const PresentFrame& frame) override {
-    if (index == 0 && main_ != nullptr) main_->present(frame);
+    if (SdlWindow* w = windows_.at(index)) w->present(frame);
   }
   bool full_screen(int index) override {
-    return index == 0 && main_ != nullptr && main_->full_screen();
+    return windows_.at(index) != nullptr && windows_.at(index)->full_screen();
+  }
+  void set_window_event_handler(WindowEventHandler handler) override {
+    windows_.set_event_handler(std::move(handler));
+    window_events_ = true;
+  }
+  void set_drop_handler(DropHandler handler) override {
+    windows_.set_drop_handler(std::move(handler));
+  }
+  void resize_client(int index, int w, int h) override {
+    if (SdlWindow* win = windows_.at(index)) win->resize_client(w, h);
+  }
+  void set_client_limits(int index, int min_w, int min_h, int max_w, int max_h) override {
+    if (SdlWindow* win = windows_.at(index)) win->set_client_limits(min_w, min_h, max_w, max_h);
+  }
+  void restore_window(int index) override {
+    if (SdlWindow* win = windows_.at(index)) win->restore();
+  }
+  void set_resizable(int index, bool on) override {
+    if (SdlWindow* win = windows_.at(index)) win->set_resizable(on);
+  }
+  std::optional<DisplayInfo> display_info(int index) override {
+    return windows_.at(index) != nullptr ? windows_.at(index)->display_info() : sdl_display_info(0);
+  }
+  bool set_full_screen(int index, const FullScreenRequest& request) override {
+    return windows_.at(index) != nullptr && windows_.at(index)->set_full_screen(request);
+  }
+  void warp_mouse(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
+  std::optional<bool> ask_yes_no(const std::string& caption, const std::string& text) override {
+    return windows_.ask_yes_no(caption, text);
   }
 
   void set_cursor_visible(bool visible) override {
@@ -139,27 +166,36 @@ class SdlVideo final : public Video {
   // once. The window code takes this over (closing sub-windows, asking the
   // scripts first).
   // Returns whether the quit event was pushed.
+  // A quit event the program did not send (the session ends, a signal)
+  // is a request to close the main window.
+  void on_quit_event() {
+    if (program_closing_ || !window_events_) {
+      running_ = false;
+      return;
+    }
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = windows_.at(0) != nullptr ? windows_.at(0)->id() : 0;
+    if (close.window.windowID == 0 || !windows_.handle(close)) running_ = false;
+  }
+
   bool handle_close(int window) {
     if (window != 0) return false;
+    program_closing_ = true;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     return SDL_PushEvent(&quit) == 1;
   }
 
-  // Window close and Alt+Enter; true when the event was taken.
+  // Window events go to the window code; true when the event was taken.
   bool handle_window_event(const SDL_Event& event) {
-    if (main_ == nullptr) return false;
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-        event.window.windowID == main_->id()) {
-      post_close_request(0);
+    if (!window_events_ && event.type == SDL_WINDOWEVENT &&
+        event.window.event == SDL_WINDOWEVENT_CLOSE) {
+      post_close_request(0);  // nobody decides yet: closing ends the program
       return true;
     }
-    if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
-        (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
-        (event.key.keysym.mod & KMOD_ALT) != 0) {
-      main_->toggle_full_screen();
-      return true;
-    }
+    if (windows_.handle(event)) return true;
     if (input_) report_input(event);
     return false;
   }
@@ -214,7 +250,9 @@ class SdlVideo final : public Video {
 
   std::uint32_t close_event_;
   bool running_ = true;
-  std::unique_ptr<SdlWindow> main_;
+  SdlWindows windows_;
+  bool window_events_ = false;    // the window code decides what closing means
+  bool program_closing_ = false;  // the quit event is the program's own
   InputHandler input_;
   std::unique_ptr<Joysticks> joysticks_;
 };
@@ -251,6 +289,8 @@ class SdlPlatform final : public Platform {
 }  // namespace
 
 std::unique_ptr<Platform> make_sdl_platform() {
+  // Closing the last window is a request the window code answers, not a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SdlPlatform::kSubsystems) != 0) return nullptr;
   return std::make_unique<SdlPlatform>();
 }

@@ -1,17 +1,34 @@
 #include "platform/sdl_window.h"
 
+#include <algorithm>
+
 namespace mireta::platform {
+namespace {
+
+constexpr int kNoLimit = 16384;
+
+DisplayMode mode_of(const SDL_DisplayMode& m) {
+  return {m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format))};
+}
+
+}  // namespace
 
 SdlWindow::SdlWindow(const WindowSpec& spec) {
   std::uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!spec.framed) flags |= SDL_WINDOW_BORDERLESS;
+  // Framed sub-windows open at the top left, every other window centred.
+  const int at = !spec.main && spec.framed ? 0 : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   // The title is data: SDL never formats it.
-  window_ = SDL_CreateWindow(spec.title_utf8.c_str(), SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, spec.width, spec.height, flags);
+  window_ = SDL_CreateWindow(spec.title_utf8.c_str(), at, at, spec.width, spec.height, flags);
   if (window_ == nullptr) return;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // On a high-DPI screen the window units are larger than pixels: make the
+  // client the game's size in pixels.
+  int uw = 0, uh = 0, pw = 0, ph = 0;
+  scale(uw, uh, pw, ph);
+  if (pw > 0 && ph > 0 && (uw != pw || uh != ph)) resize_client(spec.width, spec.height);
 }
 
 SdlWindow::~SdlWindow() {
@@ -23,6 +40,11 @@ SdlWindow::~SdlWindow() {
 bool SdlWindow::view_size(int& w, int& h) const {
   if (renderer_ == nullptr) return false;
   return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0;
+}
+
+void SdlWindow::scale(int& units_w, int& units_h, int& pixels_w, int& pixels_h) const {
+  SDL_GetWindowSize(window_, &units_w, &units_h);
+  if (!view_size(pixels_w, pixels_h)) pixels_w = pixels_h = 0;
 }
 
 bool SdlWindow::fit_texture(int w, int h) {
@@ -39,27 +61,96 @@ bool SdlWindow::fit_texture(int w, int h) {
 }
 
 void SdlWindow::present(const PresentFrame& f) {
-  if (renderer_ == nullptr || f.pixels == nullptr || f.width <= 0 || f.height <= 0) return;
-  if (!fit_texture(f.width, f.height)) return;
-  SDL_UpdateTexture(texture_, nullptr, f.pixels, f.width * 4);
+  if (renderer_ == nullptr) return;
+  const bool picture = f.pixels != nullptr && f.width > 0 && f.height > 0;
+  if (picture && !fit_texture(f.width, f.height)) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect dst{f.dst_x, f.dst_y, f.dst_w, f.dst_h};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
-  if (!shown_) {
-    SDL_ShowWindow(window_);
-    shown_ = true;
+  if (picture) {
+    SDL_UpdateTexture(texture_, nullptr, f.pixels, f.width * 4);
+    const SDL_Rect dst{f.dst_x, f.dst_y, f.dst_w, f.dst_h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   }
+  SDL_RenderPresent(renderer_);
+  if (picture) show_once();
 }
 
-void SdlWindow::toggle_full_screen() {
-  if (window_ == nullptr) return;
-  SDL_SetWindowFullscreen(window_, full_screen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SdlWindow::show_once() {
+  if (shown_) return;
+  SDL_ShowWindow(window_);
+  shown_ = true;
 }
 
 bool SdlWindow::full_screen() const {
   return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool SdlWindow::set_full_screen(const FullScreenRequest& request) {
+  if (window_ == nullptr) return false;
+  switch (request.kind) {
+    case FullScreenRequest::Kind::kOff:
+      return SDL_SetWindowFullscreen(window_, 0) == 0;
+    case FullScreenRequest::Kind::kDesktop:
+      return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    case FullScreenRequest::Kind::kMode:
+      break;
+  }
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(display, i, &m) != 0 || !(mode_of(m) == request.mode)) continue;
+    if (SDL_SetWindowDisplayMode(window_, &m) != 0) return false;
+    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+  }
+  return false;
+}
+
+void SdlWindow::resize_client(int w, int h) {
+  int uw = 0, uh = 0, pw = 0, ph = 0;
+  scale(uw, uh, pw, ph);
+  if (pw <= 0 || ph <= 0) return;
+  SDL_SetWindowSize(window_, static_cast<int>(std::int64_t{w} * uw / pw),
+                    static_cast<int>(std::int64_t{h} * uh / ph));
+}
+
+void SdlWindow::set_client_limits(int min_w, int min_h, int max_w, int max_h) {
+  int uw = 0, uh = 0, pw = 0, ph = 0;
+  scale(uw, uh, pw, ph);
+  if (pw <= 0 || ph <= 0) pw = uw = ph = uh = 1;
+  const auto units = [](int v, int u, int p) {
+    return std::max(1, static_cast<int>(std::int64_t{v} * u / p));
+  };
+  SDL_SetWindowMinimumSize(window_, units(min_w, uw, pw), units(min_h, uh, ph));
+  if (max_w <= 0 || max_h <= 0)
+    SDL_SetWindowMaximumSize(window_, kNoLimit, kNoLimit);
+  else
+    SDL_SetWindowMaximumSize(window_, units(max_w, uw, pw), units(max_h, uh, ph));
+}
+
+std::optional<DisplayInfo> SdlWindow::display_info() const {
+  return sdl_display_info(window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0);
+}
+
+std::optional<DisplayInfo> sdl_display_info(int display) {
+  DisplayInfo info;
+  info.index = display;
+  SDL_Rect bounds{};
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDisplayBounds(display, &bounds) != 0 ||
+      SDL_GetDesktopDisplayMode(display, &desktop) != 0)
+    return std::nullopt;
+  info.x = bounds.x;
+  info.y = bounds.y;
+  info.width = bounds.w;
+  info.height = bounds.h;
+  info.desktop = mode_of(desktop);
+  const int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(display, i, &m) == 0) info.modes.push_back(mode_of(m));
+  }
+  return info;
 }
 
 }  // namespace mireta::platform

@@ -1,8 +1,12 @@
 // One SDL window with a renderer and a streaming texture: the finished
 // picture is uploaded each frame and copied to its destination rectangle.
+// Sizes given to and taken from it are pixels of the client area, also on
+// high-DPI screens where SDL's window coordinates are larger units.
 #pragma once
 
 #include <SDL.h>
+
+#include <optional>
 
 #include "platform/video.h"
 
@@ -17,15 +21,24 @@ class SdlWindow {
 
   bool ok() const { return renderer_ != nullptr; }
   std::uint32_t id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
+  SDL_Window* handle() const { return window_; }
   // Client size in pixels (the renderer's output, right on high-DPI screens).
   bool view_size(int& w, int& h) const;
+  // Draws the picture, or paints the client black when it has no pixels.
   void present(const PresentFrame& frame);
-  // Windowed <-> desktop-sized full screen (no display-mode change).
-  void toggle_full_screen();
   bool full_screen() const;
+  bool set_full_screen(const FullScreenRequest& request);
+  void resize_client(int w, int h);
+  void set_client_limits(int min_w, int min_h, int max_w, int max_h);
+  void restore() { SDL_RestoreWindow(window_); }
+  void set_resizable(bool on) { SDL_SetWindowResizable(window_, on ? SDL_TRUE : SDL_FALSE); }
+  std::optional<DisplayInfo> display_info() const;
 
  private:
   bool fit_texture(int w, int h);
+  void show_once();
+  // Window units per pixel, per axis, as a fraction (units, pixels).
+  void scale(int& units_w, int& units_h, int& pixels_w, int& pixels_h) const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -33,5 +46,8 @@ class SdlWindow {
   int texture_w_ = 0, texture_h_ = 0;
   bool shown_ = false;
 };
+
+// The display modes of monitor `display` with their own bit counts.
+std::optional<DisplayInfo> sdl_display_info(int display);
 
 }  // namespace mireta::platform

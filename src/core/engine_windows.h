@@ -1,0 +1,27 @@
+// The engine's windows: their modes and events on the main thread, the
+// hand-over of finished pictures and window requests from the frame thread,
+// the dropped files and the player's display options.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "display/display_options.h"
+#include "display/drop_list.h"
+#include "display/frame_handover.h"
+#include "display/screen_modes.h"
+
+namespace mireta {
+
+struct EngineWindows {
+  display::DisplayOptions options;
+  std::unique_ptr<display::ScreenModes> modes;
+  display::MainThreadQueue queue;  // made on the main thread, which serves it
+  display::FrameMailbox mailbox;
+  display::DropList drops;
+  std::unique_ptr<display::WindowRequests> requests;
+  std::atomic<bool> screenshot_wanted{false};
+  int screenshot_count = 0;
+};
+
+}  // namespace mireta
