@@ -249,9 +249,11 @@ void ScreenModes::leave_full_screen() {
   maximised_ = false;
   view_ = saved_view_;
   output_ = saved_output_;
-  requested_client_.reset();
   refresh_desktop();
   apply_limits();
+  // Not every desktop gives the window its old size back by itself.
+  requested_client_ = saved_view_;
+  if (saved_view_.w > 0 && saved_view_.h > 0) video_.resize_client(0, saved_view_.w, saved_view_.h);
   publish();
   request_repaint(0);
 }

@@ -141,6 +141,8 @@ TEST(ScreenModes, FullScreenChoosesADisplayModeAndComesBack) {
   EXPECT_FALSE(f.modes.full_screen());
   EXPECT_EQ(f.video.full_screen_requests.back().kind, platform::FullScreenRequest::Kind::kOff);
   EXPECT_EQ(f.modes.view(), (Size{800, 600}));
+  ASSERT_FALSE(f.video.resizes.empty());
+  EXPECT_EQ(f.video.resizes.back(), (FakeVideo::Resize{0, 800, 600}));  // the old client back
   EXPECT_EQ(f.modes.set_screen_mode(0), 0);
 }
 
