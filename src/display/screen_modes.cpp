@@ -31,12 +31,13 @@ ScreenModes::ScreenModes(platform::Video& video, Messages& messages, ScreenSetti
   desktop_ = {d.width, d.height};
 }
 
-bool ScreenModes::create_window(int index, const std::string& title_cp932, Size game) {
+bool ScreenModes::create_window(int index, const std::string& title_cp932, Size game, Size client) {
   WindowState& w = window(index);
+  if (client.w <= 0 || client.h <= 0) client = game;
   platform::WindowSpec spec;
   spec.title_utf8 = platform::cp932_to_utf8(title_cp932);
-  spec.width = game.w;
-  spec.height = game.h;
+  spec.width = client.w;
+  spec.height = client.h;
   spec.main = index == 0;
   spec.framed = index > 0 || settings_.framed;
   spec.resizable = index == 0 && settings_.resizable;
@@ -46,7 +47,7 @@ bool ScreenModes::create_window(int index, const std::string& title_cp932, Size 
   w.allow_maximise = index == 0 ? 1 : 0;
   w.created = video_.open_window(index, spec);
   if (index == 0) {
-    view_ = output_ = game;
+    view_ = output_ = client;
     refresh_desktop();
     apply_limits();
   }
@@ -171,7 +172,11 @@ void ScreenModes::on_restored(int index) {
 
 // Moving to another monitor changes the desktop the sizes are capped at.
 void ScreenModes::on_moved() {
+  const int before = display_index_;
   refresh_desktop();
+  if (before != display_index_ && settings_.gpu_active && !full_screen_ && !maximised_ &&
+      settings_.change_resolution)
+    gpu_reset_ = true;
   apply_limits();
   publish();
 }

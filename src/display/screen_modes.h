@@ -41,7 +41,10 @@ struct WindowScriptEvents {
   std::atomic<int> minimise_request{0};
   std::atomic<int> maximise_request{0};
   std::atomic<int> close_request{0};
+  std::atomic<int> menu_command{0};
 };
+
+inline constexpr int kSizeResetCommand = 30001;
 
 struct ScreenSettings {
   int scale_mode = 1;  // full screen: 0 unscaled, 1 fit, 2 cover, 3 stretch
@@ -51,6 +54,7 @@ struct ScreenSettings {
   ScalingChoice choice = ScalingChoice::kOriginal;
   bool resizable = true;
   bool framed = true;
+  bool gpu_active = false;  // a GPU drawing mode is in use
 };
 
 // What the engine does for the window code.
@@ -75,8 +79,15 @@ class ScreenModes {
               ScreenHooks hooks);
 
   // Opens window `index` (hidden until its first picture) and gives its
-  // record the initial values. false when the window could not be made.
-  bool create_window(int index, const std::string& title_cp932, Size game);
+  // record the initial values; the client starts at `client` (default: the
+  // game size). false when the window could not be made.
+  bool create_window(int index, const std::string& title_cp932, Size game, Size client = {});
+  // The size-reset request (the platform offers no system menu for it):
+  // scripts see 30001 as the last menu command.
+  void request_size_reset() { events_.menu_command = kSizeResetCommand; }
+  // Whether the GPU renderer must rebuild its device (it is told so when the
+  // window moves to another monitor while windowed).
+  bool take_gpu_reset() { return gpu_reset_.exchange(false); }
   // 0 windowed, 1 full screen. 1 when the mode changed (also after a
   // switch that failed and went back to windowed), 0 when it already was.
   int set_screen_mode(int mode);
@@ -126,6 +137,7 @@ class ScreenModes {
   int display_index_ = -1;
   std::optional<Size> requested_client_;
   bool refused_ = false;
+  std::atomic<bool> gpu_reset_{false};
 
   mutable std::mutex present_mutex_;
   PresentState present_;

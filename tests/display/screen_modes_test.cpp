@@ -265,3 +265,46 @@ TEST(DropList, FoldersLongPathsAndReplacement) {
 
 }  // namespace
 }  // namespace mireta::display
+
+namespace mireta::display {
+namespace {
+
+TEST(ScreenModes, AGameLargerThanTheDesktopOpensSmaller) {
+  Fixture f({}, {2000, 1500});
+  f.modes.create_window(0, "Big", {2000, 1500}, {960, 540});
+  EXPECT_EQ(f.video.specs.back().width, 960);
+  EXPECT_EQ(f.video.specs.back().height, 540);
+  EXPECT_EQ(f.modes.output(), (Size{720, 540}));
+}
+
+TEST(ScreenModes, MonitorChangeAsksTheGpuToResetOnlyWhenItMatters) {
+  struct Case {
+    bool gpu, change_resolution, maximised, other_monitor, reset;
+  };
+  const Case cases[] = {
+      {true, true, false, true, true},   {false, true, false, true, false},
+      {true, false, false, true, false}, {true, true, true, true, false},
+      {true, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    ScreenSettings s;
+    s.gpu_active = c.gpu;
+    s.change_resolution = c.change_resolution;
+    Fixture f(s);
+    if (c.maximised) f.send(Kind::kMaximised);
+    if (c.other_monitor) f.video.info->index = 1;
+    f.send(Kind::kMoved);
+    EXPECT_EQ(f.modes.take_gpu_reset(), c.reset)
+        << c.gpu << c.change_resolution << c.maximised << c.other_monitor;
+    EXPECT_FALSE(f.modes.take_gpu_reset());
+  }
+}
+
+TEST(ScreenModes, SizeResetReachesTheScripts) {
+  Fixture f;
+  f.modes.request_size_reset();
+  EXPECT_EQ(f.modes.script_events().menu_command.load(), 30001);
+}
+
+}  // namespace
+}  // namespace mireta::display
