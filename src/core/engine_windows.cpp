@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/screen_size.h"
 #include "display/png_writer.h"
 #include "display/window_composer.h"
 #include "persist/user_dirs.h"
@@ -93,8 +94,10 @@ void Engine::start_windows() {
   platform_.video().set_drop_handler(
       [this](std::vector<platform::DroppedPath> list) { windows_->drops.replace(list); });
   if (!options_.headless && project_config_) {
-    windows_->modes->create_window(0, project_config_->title,
-                                   {project_config_->screen_width, project_config_->screen_height});
+    const display::Size game{project_config_->screen_width, project_config_->screen_height};
+    // A game larger than the desktop opens at half the desktop's size.
+    const InitialWindowSize first = initial_window_size(game.w, game.h, desktop_);
+    windows_->modes->create_window(0, project_config_->title, game, {first.width, first.height});
   }
 }
 
