@@ -148,5 +148,28 @@ TEST_F(SdlWindowsTest, ModesAndWindowCalls) {
   EXPECT_FALSE(video().view_size(1, w, h));
 }
 
+TEST_F(SdlWindowsTest, ThePictureLandsInItsRectangleOnBlack) {
+  // Two by two pixels, B, G, R, A: all (10, 20, 30), drawn at 8,6 in 32 x 24.
+  std::uint8_t pixels[16];
+  for (int i = 0; i < 16; i += 4) {
+    pixels[i] = 10;
+    pixels[i + 1] = 20;
+    pixels[i + 2] = 30;
+    pixels[i + 3] = 0;  // alpha is not shown
+  }
+  video().present(0, {pixels, 2, 2, 8, 6, 32, 24});
+  SDL_Renderer* r = SDL_GetRenderer(SDL_GetWindowFromID(id_of("Main")));
+  ASSERT_NE(r, nullptr);
+  const auto read = [&](int x, int y) {
+    std::uint32_t px = 0;
+    const SDL_Rect one{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0);
+    return px & 0xFFFFFFu;
+  };
+  EXPECT_EQ(read(20, 20), 0x1E140Au);  // inside: R 30, G 20, B 10
+  EXPECT_EQ(read(2, 2), 0u);           // the margin is black
+  EXPECT_EQ(read(50, 40), 0u);
+}
+
 }  // namespace
 }  // namespace mireta::platform
