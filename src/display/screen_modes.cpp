@@ -300,6 +300,10 @@ int WindowRequests::set_screen_mode(int mode) {
   return changed;
 }
 
+bool WindowRequests::edit_window(int index, const std::function<void(WindowState&)>& change) {
+  return queue_.run([&] { change(modes_.window(index)); });
+}
+
 bool WindowRequests::create_window(int index, const std::string& title_cp932, Size game) {
   bool ok = false;
   queue_.run([&] { ok = modes_.create_window(index, title_cp932, game); });

@@ -152,6 +152,9 @@ class WindowRequests {
   int set_screen_mode(int mode);
   bool create_window(int index, const std::string& title_cp932, Size game);
   void repaint(int index) { modes_.request_repaint(index); }
+  // Reads or changes a window's record (close state, permissions, title)
+  // where the window code keeps it.
+  bool edit_window(int index, const std::function<void(WindowState&)>& change);
 
  private:
   ScreenModes& modes_;

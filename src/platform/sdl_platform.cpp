@@ -218,7 +218,9 @@ class SdlVideo final : public Video {
             {Kind::kWheel, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y});
         break;
       case SDL_MOUSEMOTION:
-        input_({Kind::kMotion, 0, false, e.motion.x, e.motion.y});
+        // Window units become pixels, as the picture is placed in pixels.
+        input_({Kind::kMotion, 0, false, windows_.to_pixels_x(e.motion.windowID, e.motion.x),
+                windows_.to_pixels_y(e.motion.windowID, e.motion.y)});
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||

@@ -128,6 +128,15 @@ void SdlWindow::set_client_limits(int min_w, int min_h, int max_w, int max_h) {
     SDL_SetWindowMaximumSize(window_, units(max_w, uw, pw), units(max_h, uh, ph));
 }
 
+int SdlWindow::to_pixels(int v, bool horizontal) const {
+  int uw = 0, uh = 0, pw = 0, ph = 0;
+  scale(uw, uh, pw, ph);
+  const int units = horizontal ? uw : uh;
+  const int pixels = horizontal ? pw : ph;
+  if (units <= 0 || pixels <= 0 || units == pixels) return v;
+  return static_cast<int>(std::int64_t{v} * pixels / units);
+}
+
 std::optional<DisplayInfo> SdlWindow::display_info() const {
   return sdl_display_info(window_ != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0);
 }

@@ -33,6 +33,8 @@ class SdlWindow {
   void restore() { SDL_RestoreWindow(window_); }
   void set_resizable(bool on) { SDL_SetWindowResizable(window_, on ? SDL_TRUE : SDL_FALSE); }
   std::optional<DisplayInfo> display_info() const;
+  // A window-unit coordinate on one axis as pixels.
+  int to_pixels(int v, bool horizontal) const;
 
  private:
   bool fit_texture(int w, int h);

@@ -133,6 +133,16 @@ bool SdlWindows::handle_drop(const SDL_DropEvent& e) {
   return true;
 }
 
+int SdlWindows::to_pixels_x(std::uint32_t window_id, int x) const {
+  const SdlWindow* w = at(index_of(window_id));
+  return w != nullptr ? w->to_pixels(x, true) : x;
+}
+
+int SdlWindows::to_pixels_y(std::uint32_t window_id, int y) const {
+  const SdlWindow* w = at(index_of(window_id));
+  return w != nullptr ? w->to_pixels(y, false) : y;
+}
+
 std::optional<bool> SdlWindows::ask_yes_no(const std::string& caption,
                                            const std::string& text) const {
   constexpr int kYes = 1;

@@ -30,6 +30,11 @@ class SdlWindows {
   // Reports what the event means; true when nothing else should see it.
   bool handle(const SDL_Event& event);
 
+  // A position in window units as pixels of that window's client area
+  // (they differ on high-DPI screens).
+  int to_pixels_x(std::uint32_t window_id, int x) const;
+  int to_pixels_y(std::uint32_t window_id, int y) const;
+
   // A Yes/No box over the main window; nullopt when none could be shown.
   std::optional<bool> ask_yes_no(const std::string& caption, const std::string& text) const;
 

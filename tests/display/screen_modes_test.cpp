@@ -214,6 +214,20 @@ TEST(WindowRequests, RunOnTheMainThread) {
   frames.join();
   EXPECT_EQ(changed.load(), 1);
   EXPECT_EQ(f.video.full_screen_thread, std::this_thread::get_id());
+
+  std::atomic<bool> done{false};
+  std::thread::id edited_on;
+  std::thread scripts([&] {
+    requests.edit_window(0, [&](WindowState& w) {
+      w.close_state = 2;
+      edited_on = std::this_thread::get_id();
+    });
+    done = true;
+  });
+  while (!done) queue.serve();
+  scripts.join();
+  EXPECT_EQ(f.modes.window(0).close_state, 2);
+  EXPECT_EQ(edited_on, std::this_thread::get_id());
 }
 
 TEST(MainThreadQueue, ClosingReleasesWaiters) {
