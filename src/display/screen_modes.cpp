@@ -259,6 +259,8 @@ void ScreenModes::leave_full_screen() {
   // Not every desktop gives the window its old size back by itself.
   requested_client_ = saved_view_;
   if (saved_view_.w > 0 && saved_view_.h > 0) video_.resize_client(0, saved_view_.w, saved_view_.h);
+  if (const std::optional<platform::DisplayInfo> info = video_.display_info(0))
+    video_.warp_mouse(info->x + info->width / 2, info->y + info->height / 2);
   publish();
   request_repaint(0);
 }
