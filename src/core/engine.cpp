@@ -3,7 +3,10 @@
 #include <chrono>
 
 #include "core/engine_windows.h"
+#include "display/compositor.h"
 #include "display/window_composer.h"
+#include "image/image_commands.h"
+#include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "persist/folders.h"
 #include "persist/user_settings.h"
@@ -87,6 +90,12 @@ bool Engine::run_frame() {
     if (interpreter_) interpreter_->run_pass();
     if (flags_.quit) return true;
   } while (run_again_);
+  if (trees_) {
+    // Visibility and opacity set by scripts take effect once per frame.
+    image::LayerHooks hooks;
+    hooks.mark_dirty = [](image::ObjectNode& node) { display::mark_dirty(node); };
+    image::apply_pending_properties(trees_->display.top.first_child, hooks);
+  }
   if (interpreter_)
     clock_.set_frame_rate(static_cast<std::uint32_t>(interpreter_->settings().frame_rate));
   if (!compose_windows()) return true;

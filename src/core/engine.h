@@ -33,6 +33,8 @@ class Resources;
 }  // namespace resource
 namespace image {
 class ObjectTrees;
+class ImageLoader;
+struct ImageCommandServices;
 }  // namespace image
 namespace image {
 struct PixelRoutines;
@@ -119,6 +121,7 @@ class Engine {
   bool check_screen_size();
   bool start_script_system();
   bool start_interpreter();
+  void start_image_commands();
   void fill_system_facts();
   std::optional<std::vector<std::uint8_t>> read_engine_file(std::string_view name);
   void main_loop();
@@ -165,6 +168,9 @@ class Engine {
   // interpreter talks to, and the interpreter. Destroyed before the program.
   std::unique_ptr<image::ObjectTrees> trees_;
   std::unique_ptr<vm::InterpreterHost> script_host_;
+  // What the layer commands load pictures with and report to.
+  std::unique_ptr<image::ImageLoader> image_loader_;
+  std::unique_ptr<image::ImageCommandServices> image_services_;
   std::unique_ptr<vm::Interpreter> interpreter_;
 
   std::uint64_t archive_position_ = 0;

@@ -8,6 +8,8 @@
 #include "core/screen_size.h"
 #include "core/screensaver.h"
 #include "core/startup_texts.h"
+#include "image/image_commands.h"
+#include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "image/pixel_routines.h"
 #include "mireta_config.h"
@@ -275,6 +277,7 @@ bool Engine::start_script_system() {
     request_close();
     return false;
   }
+  start_image_commands();
   std::int32_t index = program_->find_label(startup_texts::kStartLabel);
   if (index < 0) {
     // Without its start label the game cannot begin: say so instead of
@@ -307,6 +310,18 @@ bool Engine::start_interpreter() {
   fill_system_facts();
   start_display();
   return true;
+}
+
+// The layer and frame-sequence commands, once the command names are known.
+void Engine::start_image_commands() {
+  image_loader_ = std::make_unique<image::ImageLoader>(
+      *resources_, messages_, platform_.clock(),
+      std::string(interpreter_->command_name(image::kSlotLayerSet)));
+  image_services_ = std::make_unique<image::ImageCommandServices>();
+  image_services_->loader = image_loader_.get();
+  image_services_->resources = resources_.get();
+  interpreter_->attach_image_services(*image_services_);
+  image::install_image_commands(*interpreter_);
 }
 
 void Engine::fill_system_facts() {

@@ -52,8 +52,14 @@ int ImageLoader::decode(int kind, const std::vector<std::uint8_t>& bytes, PixelI
 }
 
 int ImageLoader::load_image_file(PixelImage& image, std::string_view script_name) {
-  resource::ResourceHandle handle;
   std::string found;
+  return load_image_file(image, script_name, found);
+}
+
+int ImageLoader::load_image_file(PixelImage& image, std::string_view script_name,
+                                 std::string& found) {
+  resource::ResourceHandle handle;
+  found.clear();
   const int located =
       resources_.locate_with_fallback(script_name, handle, resource::ResourceClass::kImage, found);
   if (located < 0) return -1;

@@ -32,6 +32,9 @@ class ImageLoader {
 
   // 0 success (a missing file gives a 1 x 1 transparent picture), -1 failure.
   int load_image_file(PixelImage& image, std::string_view script_name);
+  // As above; `found_name` receives the name the picture was found under
+  // (empty for the missing-file picture).
+  int load_image_file(PixelImage& image, std::string_view script_name, std::string& found_name);
 
   // Millisecond time of the last successful load (frame pacing).
   std::uint32_t last_load_ms() const { return last_load_ms_; }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ class Messages;
 namespace mireta::image {
 
 inline constexpr std::size_t kLayerTextLimit = 260;
+
+struct FrameSequence;  // frame_sequence.h
 
 struct Rect64 {
   std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -48,7 +51,7 @@ struct Layer {
   std::int16_t pending_opacity = 0;
   std::uint8_t pending_opacity_set = 0;
   std::uint8_t reuse_buffer = 0;
-  void* frame_sequence = nullptr;  // attached and released by the image commands
+  std::shared_ptr<FrameSequence> frame_sequence;  // attached by the frame-sequence commands
   std::uint8_t gpu_kind = 0;
   std::int64_t x_hundredths = 0, y_hundredths = 0;
   std::int64_t scale_x = 10000, scale_y = 10000;

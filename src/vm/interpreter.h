@@ -20,6 +20,10 @@
 #include "vm/value_slots.h"
 #include "vm/variable_access.h"
 
+namespace mireta::image {
+struct ImageCommandServices;
+}
+
 namespace mireta::vm {
 
 inline constexpr std::uint32_t kMsgInternal = 900050;
@@ -56,6 +60,12 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   // Stops the program (quit flag) after this many more commands; for runs of
   // untrusted scripts in tools and fuzzing.
   void set_command_limit(std::uint64_t commands) { command_limit_ = commands; }
+
+  // What the image commands use beyond the trees (image_commands.h); null: none.
+  void attach_image_services(image::ImageCommandServices& services) {
+    image_services_ = &services;
+  }
+  image::ImageCommandServices* image_services() { return image_services_; }
 
   // ---- state read by handlers
   CompiledProgram& program() { return program_; }
@@ -151,6 +161,7 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   std::int32_t command_index_ = 0;
   std::uint8_t turn_end_ = 0;
   std::uint64_t command_limit_ = UINT64_MAX;
+  image::ImageCommandServices* image_services_ = nullptr;
   std::string text_scratch_;
   std::mt19937 own_random_;
   std::mt19937* random_ = &own_random_;

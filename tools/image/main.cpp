@@ -3,6 +3,7 @@
 //   mireta-image to-qcg IN.png OUT.qcg [--raw]
 //   mireta-image to-png IN.qcg OUT.png
 //   mireta-image samples FOLDER
+//   mireta-image frameseq OUT [--alpha] [--values A B C] [--quality Q] FRAME.png...
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "core/messages.h"
 #include "fixture_writers.h"
+#include "frameseq_command.h"
 #include "image/decoders.h"
 #include "platform/files.h"
 #include "platform/message_sink.h"
@@ -106,9 +108,13 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && (args[0] == "to-qcg" || args[0] == "to-png"))
     return convert(args[0], args[1], args[2], args.size() > 3 && args[3] == "--raw");
   if (args.size() == 2 && args[0] == "samples") return samples(args[1]);
+  if (args.size() >= 2 && args[0] == "frameseq")
+    return frameseq_command(std::vector<std::string>(args.begin() + 1, args.end()));
   std::fprintf(stderr,
                "usage: mireta-image to-qcg IN.png OUT.qcg [--raw]\n"
                "       mireta-image to-png IN.qcg OUT.png\n"
-               "       mireta-image samples FOLDER\n");
+               "       mireta-image samples FOLDER\n"
+               "       mireta-image frameseq OUT [--alpha] [--values A B C] [--quality Q] "
+               "FRAME.png...\n");
   return 2;
 }
