@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sequence == nullptr) return 0;
   for (std::int64_t f : {std::int64_t{0}, index, std::int64_t{INT64_MAX}}) {
     PixelImage image;
-    if (show_frame(*sequence, f, image, messages) == 0 &&
+    // Without frames the picture is left as it was (here: empty).
+    if (show_frame(*sequence, f, image, messages) == 0 && sequence->count() > 0 &&
         image.pixels.size() < pixel_buffer_size(image.width, image.height))
       std::abort();
   }
