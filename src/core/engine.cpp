@@ -80,7 +80,7 @@ bool Engine::run_frame() {
   ++counter_a_;
   if (flags_.frames_held) return false;
   if (flags_.quit) return true;
-  input_.update(nullptr, 0);
+  update_input();
   // A full-desktop redraw has no counterpart on Linux desktops: only the
   // request count is kept.
   if (flags_.pending_desktop_redraws > 0) --flags_.pending_desktop_redraws;

@@ -18,6 +18,7 @@
 #include "core/instance_locks.h"
 #include "core/messages.h"
 #include "display/frame_pacing.h"
+#include "input/corner_exit.h"
 #include "input/input_devices.h"
 #include "platform/platform.h"
 
@@ -104,6 +105,8 @@ class Engine {
 
   // Asks for another script pass in the current frame (the task-start command).
   void request_run_again() { run_again_ = true; }
+  // After each script command in debug mode: the four-corner way out.
+  void corner_exit_check();
 
  private:
   enum class EntryResult { kGoOn, kEnd };
@@ -137,6 +140,9 @@ class Engine {
   void stop_windows();
   void on_input(const platform::InputEvent& event);
   void sample_input();
+  void detect_joysticks();
+  void sample_joysticks();
+  void update_input();
   void write_screenshot();
   void start_frame_thread();
   void frame_thread_main();
@@ -202,6 +208,8 @@ class Engine {
   input::InputDevices input_;
   bool main_active_ = true;
   int mouse_client_x_ = 0, mouse_client_y_ = 0;
+  int joystick_count_ = 0;  // 0: no joystick present
+  input::CornerExit corner_exit_;
   std::atomic<bool> close_requested_{false};
 
   mutable std::mutex thread_state_mutex_;

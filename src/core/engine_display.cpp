@@ -74,7 +74,10 @@ void Engine::sample_input() {
     view.output_h = composer_->last_output().h;
   }
   const int active = view.has_window && main_active_ ? 0 : -1;
-  input_.sample(input_events_, active, input::map_mouse(view));
+  input::ScreenMice mice{};  // sub-windows have no window yet
+  mice[0] = input::map_mouse(view);
+  input_.sample(input_events_, active, mice);
+  sample_joysticks();
 }
 
 bool Engine::compose_windows() {

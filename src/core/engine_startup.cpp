@@ -35,6 +35,7 @@ class EngineScriptHost final : public vm::InterpreterHost {
   std::uint64_t frame_counter_b() override { return engine_.frame_counter_b(); }
   void request_run_again() override { engine_.request_run_again(); }
   void set_restart(bool restart) override { engine_.flags().restart = restart; }
+  void after_debug_command() override { engine_.corner_exit_check(); }
   bool pump_while_paused() override {
     if (!engine_.pump_messages()) return false;
     engine_.clock().sleep_ms(10);
@@ -166,6 +167,7 @@ bool Engine::initialise() {
   platform_.video().set_cursor_visible(false);
   platform_.video().set_cursor_visible(true);
   start_time_ms_ = clock_.now_ms();
+  detect_joysticks();
   if (!start_script_system()) return false;
   if (flags_.frame_thread) start_frame_thread();
   play_timer_start_ms_ = clock_.now_ms();
@@ -306,6 +308,7 @@ bool Engine::start_interpreter() {
   interpreter_ =
       std::make_unique<vm::Interpreter>(*program_, messages_, *script_host_, *trees_, flags_.quit);
   interpreter_->use_random(random_);  // MATH draws from the engine's generator
+  interpreter_->attach_input(input_);
   program_->set_text_evaluator(interpreter_->declaration_text_evaluator());
   fill_system_facts();
   start_display();

@@ -1,5 +1,6 @@
 #include "input/input_devices.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace mireta::input {
@@ -20,7 +21,10 @@ std::int32_t scale(std::int32_t v, std::int32_t game, std::int32_t output) {
 void EventState::key(int vk, bool down) {
   if (vk <= 0 || vk > 255) return;
   keys[static_cast<std::size_t>(vk)] = down ? kDown : 0;
-  if (down) last_key = static_cast<std::uint8_t>(vk);
+  if (down) {
+    last_key = static_cast<std::uint8_t>(vk);
+    key_recorded = true;
+  }
   if (vk >= kSideBase && vk <= kSideBase + 5) {
     const int pair = kSideBase + (vk - kSideBase) / 2 * 2;
     keys[static_cast<std::size_t>(16 + (vk - kSideBase) / 2)] =
@@ -31,7 +35,10 @@ void EventState::key(int vk, bool down) {
 void EventState::button(int vk, bool down) {
   if (vk <= 0 || vk > 6) return;
   keys[static_cast<std::size_t>(vk)] = down ? kDown : 0;
-  if (down && (vk == 1 || vk == 2 || vk == 4)) last_button = static_cast<std::uint8_t>(vk);
+  if (down && (vk == 1 || vk == 2 || vk == 4)) {
+    last_button = static_cast<std::uint8_t>(vk);
+    button_recorded = true;
+  }
 }
 
 MousePosition map_mouse(const MouseView& v) {
@@ -51,41 +58,59 @@ MousePosition map_mouse(const MouseView& v) {
   return p;
 }
 
-void InputDevices::sample(EventState& events, int active_screen,
-                          const MousePosition& active_mouse) {
+void InputDevices::sample(EventState& events, int active_screen, const ScreenMice& mice) {
   std::lock_guard lock(staging_mutex_);
   staged_wheel_ += events.wheel_delta;
   staged_moved_ |= events.moved;
   events.wheel_delta = 0;
   events.moved = 0;
+  if (events.key_recorded) staged_last_key_ = events.last_key;
+  if (events.button_recorded) staged_last_button_ = events.last_button;
+  events.key_recorded = events.button_recorded = false;
   staged_active_ = active_screen;
   if (active_screen < 0) {
     staged_keys_.fill(0);
   } else {
     staged_keys_ = events.keys;
   }
-  staged_mouse_ = active_mouse;
+  staged_mice_ = mice;
 }
 
-void InputDevices::update(const JoystickReading* joysticks, int count) {
+void InputDevices::stage_joysticks(const JoystickReading* readings, int count) {
+  count = std::clamp(count, 0, kJoysticks);
+  std::lock_guard lock(staging_mutex_);
+  std::copy(readings, readings + count, staged_sticks_.begin());
+  staged_stick_count_ = count;
+}
+
+MousePosition InputDevices::mouse(int screen) const {
+  if (screen < 0 || screen >= kScreens) return {0, 0, 1, 1};
+  return mice_[static_cast<std::size_t>(screen)];
+}
+
+void InputDevices::update() {
   std::int32_t wheel = 0;
   std::uint8_t moved = 0;
   {
     std::lock_guard lock(staging_mutex_);
     active_ = staged_active_;
-    mouse_ = staged_mouse_;
+    mice_ = staged_mice_;
     if (active_ < 0) table_.clear_raw();
     for (int k = 0; k < 256; ++k) table_.set_raw(k, staged_keys_[static_cast<std::size_t>(k)] != 0);
     std::swap(wheel, staged_wheel_);
     std::swap(moved, staged_moved_);
+    if (staged_last_key_ >= 0) last_key = std::exchange(staged_last_key_, -1);
+    if (staged_last_button_ >= 0) last_button = std::exchange(staged_last_button_, -1);
+    if (switches.joystick && staged_stick_count_ > 0) update_joysticks();
   }
   if (switches.mouse) update_mouse(wheel, moved);
   if (switches.keyboard) update_keyboard();
-  if (switches.joystick && count > 0) update_joysticks(joysticks, count);
 }
 
 void InputDevices::update_mouse(std::int32_t wheel, std::uint8_t moved) {
-  if (active_ >= 0 && mouse_.far_outside) {
+  const bool far_outside =
+      active_ >= 0 && mice_[static_cast<std::size_t>(active_)].far_outside != 0;
+  if (far_outside) {
     for (int e : {1, 2, 4, 5, 6, 7}) {
       if (table_.held_frames(e) <= 0) table_.set_raw(e, false);
     }
@@ -107,9 +132,16 @@ void InputDevices::update_keyboard() {
   table_.run_edge(0);
 }
 
-void InputDevices::update_joysticks(const JoystickReading* joysticks, int count) {
-  for (int j = 0; j < count && j < kJoysticks; ++j) {
-    const JoystickReading& r = joysticks[j];
+// Runs under the staging lock (the staged reads are used in place).
+void InputDevices::update_joysticks() {
+  connected_.fill(0);
+  for (int j = 0; j < staged_stick_count_; ++j) {
+    const auto i = static_cast<std::size_t>(j);
+    if (staged_sticks_[i].connected) {
+      records_[i] = staged_sticks_[i];
+      connected_[i] = 1;
+    }
+    const JoystickReading& r = records_[i];
     const int base = kJoystickBase + kJoystickEntries * j;
     table_.set_raw(base + 0, r.y < 0x7FFF);
     table_.set_raw(base + 1, r.y > 0x7FFF);

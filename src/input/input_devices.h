@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "input/input_table.h"
+#include "input/joystick_reading.h"
 
 namespace mireta::input {
 
@@ -18,6 +19,8 @@ struct EventState {
   std::uint8_t moved = 0;
   std::uint8_t last_key = 0;
   std::uint8_t last_button = 0;
+  // A key press / button press came since the last sampling.
+  bool key_recorded = false, button_recorded = false;
 
   // Sets a key; the sided shift/control/alt keys (160-165) also drive
   // 16/17/18, which stay down while either side is down.
@@ -44,22 +47,11 @@ struct MousePosition {
   bool operator==(const MousePosition&) const = default;
 };
 
+inline constexpr int kScreens = 4;
+using ScreenMice = std::array<MousePosition, kScreens>;
+
 // Client position to game position through the letterbox offset and scale.
 MousePosition map_mouse(const MouseView& view);
-
-// One joystick's reading: axes 0..65535 (centre 32767) and 32 buttons.
-struct JoystickReading {
-  std::uint32_t x = 0x7FFF, y = 0x7FFF;
-  std::uint32_t buttons = 0;
-  bool connected = false;
-};
-
-// An SDL-style axis (-32768..32767, rest 0) on the 0..65535 scale with the
-// rest at the centre 32767.
-constexpr std::uint32_t axis_position(std::int32_t axis) {
-  const std::int32_t p = axis + 32767;
-  return static_cast<std::uint32_t>(p < 0 ? 0 : (p > 65535 ? 65535 : p));
-}
 
 struct InputSwitches {
   std::uint8_t keyboard = 1, mouse = 1, joystick = 0;
@@ -68,30 +60,48 @@ struct InputSwitches {
 class InputDevices {
  public:
   // Main thread, once per loop pass: copies the event state and the mouse
-  // position of the active screen (-1: none) into the staging table under
-  // a lock; the wheel and movement are handed over and cleared.
-  void sample(EventState& events, int active_screen, const MousePosition& active_mouse);
+  // positions of the four screens into the staging table under a lock; the
+  // wheel, movement and the last key and button are handed over.
+  // `active_screen` -1: no active screen, every raw entry is cleared.
+  void sample(EventState& events, int active_screen, const ScreenMice& mice);
+  // Main thread: the sticks' latest reads. `count` (at most 16) is the
+  // joystick count; 0 means no joystick is present.
+  void stage_joysticks(const JoystickReading* readings, int count);
   // The thread that runs frames, first step of a frame: edge machines.
-  // `joysticks` holds `count` readings (count 0: no joystick present).
-  void update(const JoystickReading* joysticks, int count);
+  void update();
 
   InputTable& table() { return table_; }
   const InputTable& table() const { return table_; }
+  // Positions as of the last update; screens outside 0-3 read (0, 0).
+  MousePosition mouse(int screen) const;
+  bool joystick_connected(int j) const {
+    return j >= 0 && j < kJoysticks && connected_[static_cast<std::size_t>(j)] != 0;
+  }
+  // The last key and mouse button pressed; scripts may overwrite them.
+  std::int64_t last_key = 0;
+  std::int64_t last_button = 0;
   InputSwitches switches;
 
  private:
   void update_mouse(std::int32_t wheel, std::uint8_t moved);
   void update_keyboard();
-  void update_joysticks(const JoystickReading* joysticks, int count);
+  void update_joysticks();
 
   std::mutex staging_mutex_;
   std::array<std::uint8_t, 256> staged_keys_{};
   int staged_active_ = -1;
-  MousePosition staged_mouse_;
+  ScreenMice staged_mice_{};
   std::int32_t staged_wheel_ = 0;
   std::uint8_t staged_moved_ = 0;
+  int staged_last_key_ = -1, staged_last_button_ = -1;  // -1: none new
+  std::array<JoystickReading, kJoysticks> staged_sticks_{};
+  int staged_stick_count_ = 0;
+
   int active_ = -1;
-  MousePosition mouse_;
+  ScreenMice mice_{};
+  // The last successful read of each stick: centred until one succeeds.
+  std::array<JoystickReading, kJoysticks> records_{};
+  std::array<std::uint8_t, kJoysticks> connected_{};
   InputTable table_;
 };
 

@@ -30,6 +30,9 @@ class InputTable {
   void clear_raw() { raw_.fill(0); }
   std::int64_t held_frames(int e) const { return in_range(e) ? held_[idx(e)] : 0; }
   std::int64_t press_count(int e) const { return in_range(e) ? presses_[idx(e)] : 0; }
+  void set_press_count(int e, std::int64_t value) {
+    if (in_range(e)) presses_[idx(e)] = value;
+  }
   // A value contradicting the entry's edge state is stored as 0; indices
   // outside the table are ignored.
   void set_held_frames(int e, std::int64_t value);

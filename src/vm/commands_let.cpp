@@ -133,7 +133,7 @@ int let_system_integer(LetContext& c) {
   } else if (v == 132) {
     s.menu_command_id = value;
   } else if (v >= 144 && v <= 414) {
-    // Input-table counters: the input table is not part of this build yet.
+    c.in.set_input_value(v, e, value);
   } else {
     return c.fail(kMsgReadOnly);
   }

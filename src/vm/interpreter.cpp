@@ -157,7 +157,9 @@ int Interpreter::dispatch() {
       if (!host_.pump_while_paused() || quitting()) return 1;
     }
   }
-  return task.handlers[i](*this);
+  const int result = task.handlers[i](*this);
+  if (facts_.debug_mode) host_.after_debug_command();
+  return result;
 }
 
 const Handler* Interpreter::handlers_for(std::uint32_t script) {

@@ -24,6 +24,10 @@ namespace mireta::image {
 struct ImageCommandServices;
 }
 
+namespace mireta::input {
+class InputDevices;
+}
+
 namespace mireta::vm {
 
 inline constexpr std::uint32_t kMsgInternal = 900050;
@@ -38,6 +42,8 @@ class InterpreterHost {
   virtual void request_run_again() = 0;
   // QUIT: the quit flag is set by the interpreter; the host keeps the restart flag.
   virtual void set_restart(bool restart) = 0;
+  // After every command while debug mode is on.
+  virtual void after_debug_command() {}
   // While scripts are paused: handle events; false when the program is closing.
   virtual bool pump_while_paused() { return false; }
 };
@@ -66,6 +72,11 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
     image_services_ = &services;
   }
   image::ImageCommandServices* image_services() { return image_services_; }
+
+  // The input table the input system variables read and write (none: 0).
+  void attach_input(input::InputDevices& devices) { input_ = &devices; }
+  // LET on an input system variable (144-414).
+  void set_input_value(std::uint32_t v, std::uint64_t e, std::int64_t value);
 
   // ---- state read by handlers
   CompiledProgram& program() { return program_; }
@@ -161,6 +172,7 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   std::int32_t command_index_ = 0;
   std::uint8_t turn_end_ = 0;
   std::uint64_t command_limit_ = UINT64_MAX;
+  input::InputDevices* input_ = nullptr;
   image::ImageCommandServices* image_services_ = nullptr;
   std::string text_scratch_;
   std::mt19937 own_random_;

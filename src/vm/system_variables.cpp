@@ -2,6 +2,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "input/input_devices.h"
+#include "vm/input_variables.h"
 #include "vm/interpreter.h"
 
 namespace mireta::vm {
@@ -23,6 +25,12 @@ const T* call_value_at(const CallValues<T>& values, std::uint64_t e) {
 template <typename T>
 std::int64_t given_flag(const CallValues<T>& values, std::uint64_t e) {
   return e < kCallValues ? values.given[e] : 0;
+}
+
+// An entry number as a table index; numbers beyond the table become -1,
+// which the table ignores.
+int table_index(std::int64_t entry) {
+  return entry >= 0 && entry < input::kEntries ? static_cast<int>(entry) : -1;
 }
 
 }  // namespace
@@ -72,8 +80,44 @@ std::int64_t Interpreter::call_value(std::uint32_t v, std::uint64_t e) {
   }
 }
 
-std::int64_t Interpreter::input_value(std::uint32_t, std::uint64_t) const {
-  return 0;  // the input table is not part of this build yet: every input reads 0
+std::int64_t Interpreter::input_value(std::uint32_t v, std::uint64_t e) const {
+  if (input_ == nullptr) return 0;
+  if (v >= 133 && v <= 142) {
+    const int screen = static_cast<int>(v >= 138 ? v - 138 : v - 133) - 1;
+    const input::MousePosition m = input_->mouse(screen < 0 ? 0 : screen);
+    return v >= 138 ? m.y : m.x;
+  }
+  if (v == 145) return input_->last_key;
+  if (v == 146) return input_->last_button;
+  if (v == 409) return 0;
+  const auto named = input_variable(v, e, program_.commands().key_map);
+  if (!named) return 0;
+  const int entry = table_index(named->entry);
+  switch (named->part) {
+    case InputVariable::Part::kHeldFrames:
+      return input_->table().held_frames(entry);
+    case InputVariable::Part::kPressCount:
+      return input_->table().press_count(entry);
+    case InputVariable::Part::kEntryNumber:
+      return named->entry;
+  }
+  return 0;
+}
+
+void Interpreter::set_input_value(std::uint32_t v, std::uint64_t e, std::int64_t value) {
+  if (input_ == nullptr) return;
+  if (v == 145 || v == 146) {
+    (v == 145 ? input_->last_key : input_->last_button) = value;
+    return;
+  }
+  const auto named = input_variable(v, e, program_.commands().key_map);
+  if (!named) return;
+  const int entry = table_index(named->entry);
+  if (named->part == InputVariable::Part::kHeldFrames) {
+    input_->table().set_held_frames(entry, value);
+  } else if (named->part == InputVariable::Part::kPressCount) {
+    input_->table().set_press_count(entry, value);
+  }
 }
 
 std::int64_t Interpreter::system_integer(std::uint32_t v, std::uint64_t e) {

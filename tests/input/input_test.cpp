@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "input/corner_exit.h"
 #include "input/input_devices.h"
+#include "input/joystick_reading.h"
 
 namespace mireta::input {
 namespace {
@@ -16,8 +18,11 @@ struct Rig {
   std::vector<JoystickReading> sticks;
 
   void frame() {
-    devices.sample(events, active, mouse);
-    devices.update(sticks.data(), static_cast<int>(sticks.size()));
+    ScreenMice mice{};
+    mice[0] = mouse;
+    devices.sample(events, active, mice);
+    devices.stage_joysticks(sticks.data(), static_cast<int>(sticks.size()));
+    devices.update();
   }
   std::int64_t held(int e) const { return devices.table().held_frames(e); }
 };
@@ -161,6 +166,81 @@ TEST(Joystick, AxesButtonsAndRestingSticks) {
   EXPECT_EQ(r.held(b0 + 35), 1);  // button 32
   EXPECT_EQ(r.held(b0 + 5), -1);
   for (int k = 0; k < kJoystickEntries; ++k) EXPECT_EQ(r.held(b1 + k), -1) << k;
+  EXPECT_TRUE(r.devices.joystick_connected(0));
+  EXPECT_FALSE(r.devices.joystick_connected(1));
+}
+
+TEST(Joystick, AFailedReadKeepsTheLastRecord) {
+  Rig r;
+  r.devices.switches.joystick = 1;
+  r.sticks = {{axis_position(32767), 0x7FFF, 1u, true}};
+  r.frame();
+  r.sticks[0] = JoystickReading{};  // unplugged: the read fails
+  r.sticks[0].buttons = 0xFFFFFFFFu;
+  r.frame();
+  const int b0 = kJoystickBase;
+  EXPECT_EQ(r.held(b0 + 3), 2);  // still right, as last read
+  EXPECT_EQ(r.held(b0 + 4), 2);
+  EXPECT_EQ(r.held(b0 + 5), -2);
+  EXPECT_FALSE(r.devices.joystick_connected(0));
+}
+
+TEST(Joystick, StickReadingsFromDeviceState) {
+  using platform::JoystickState;
+  struct Case {
+    JoystickState in;
+    JoystickReading out;
+  };
+  const Case cases[] = {
+      {{true, 0, 0, 0, 0}, {0x7FFF, 0x7FFF, 0, true}},  // resting reads centred
+      {{true, -32768, 32767, 0, 5}, {0, 65534, 5, true}},
+      {{true, 0, 0, platform::kHatUp | platform::kHatLeft, 0}, {0, 0, 0, true}},
+      {{true, 0, 0, platform::kHatDown | platform::kHatRight, 0}, {65535, 65535, 0, true}},
+      {{false, -32768, -32768, 0, 7}, {0x7FFF, 0x7FFF, 0, false}},  // detached: a failed read
+  };
+  for (const Case& c : cases) EXPECT_EQ(reading_from_stick(c.in), c.out) << c.in.axis_x;
+}
+
+TEST(Keys, LastKeyAndButtonReachTheFrameOnlyWhenNew) {
+  Rig r;
+  r.events.key(70, true);
+  r.events.button(2, true);
+  r.frame();
+  EXPECT_EQ(r.devices.last_key, 70);
+  EXPECT_EQ(r.devices.last_button, 2);
+  r.devices.last_key = 5;  // a script's overwrite stands until the next press
+  r.frame();
+  EXPECT_EQ(r.devices.last_key, 5);
+  r.events.key(70, false);
+  r.events.key(71, true);
+  r.frame();
+  EXPECT_EQ(r.devices.last_key, 71);
+}
+
+TEST(CornerExit, AllFourCornersInAnyOrderAskOnce) {
+  struct Case {
+    std::vector<std::pair<int, int>> visits;
+    bool asks;
+  };
+  const Case cases[] = {
+      {{{0, 0}, {0, 1071}, {1911, 0}, {1911, 1071}}, true},
+      {{{1919, 1079}, {8, 8}, {1919, 3}, {2, 1079}}, true},
+      {{{0, 0}, {0, 0}, {1911, 0}, {1911, 1071}}, false},     // one corner missing
+      {{{9, 9}, {0, 1070}, {1910, 0}, {1910, 1070}}, false},  // just inside
+  };
+  for (const Case& c : cases) {
+    CornerExit exit;
+    bool asked = false;
+    for (auto [x, y] : c.visits) asked = exit.test(x, y, 1920, 1080) || asked;
+    EXPECT_EQ(asked, c.asks) << c.visits[0].first;
+    if (asked) {
+      EXPECT_EQ(exit.corners(), 0);
+    }
+  }
+  CornerExit counter;
+  int tests = 0;
+  for (int i = 0; i < 4096; ++i) tests += counter.count_command() ? 1 : 0;
+  EXPECT_EQ(tests, 4);
 }
 
 }  // namespace
