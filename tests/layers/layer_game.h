@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,8 +14,11 @@
 #include "engine/engine_fixture.h"
 #include "fixture_writers.h"
 #include "image/decoders.h"
+#include "image/layer.h"
+#include "image/object_trees.h"
 #include "platform/files.h"
 #include "platform/message_sink.h"
+#include "vm/interpreter.h"
 
 namespace mireta::testing {
 
@@ -83,8 +87,9 @@ class LayerGame : public EngineFixture {
   }
 
   // `declarations` go into the project file; the screen is 320 x 240.
+  // `inspect` sees the engine after its run, before it is destroyed.
   Result run(const std::string& script, const std::string& declarations = "",
-             std::uint64_t frames = 8) {
+             std::uint64_t frames = 8, const std::function<void(Engine&)>& inspect = {}) {
     Result r;
     const std::string project =
         "title = \"layers\"\nscreen = 320 240\nscript \"main.mrs\"\n" + declarations;
@@ -105,6 +110,7 @@ class LayerGame : public EngineFixture {
     {
       Engine engine(*platform, o);
       r.status = engine.run();
+      if (inspect) inspect(engine);
     }
     r.messages = sinks_.back()->shown;
     r.vars = parse_dump(read_text(root_ / "vars.json"));

@@ -14,8 +14,9 @@ class LayerSet : public LayerGame {
     LayerGame::SetUp();
     add_file("pic.png", solid_png(8, 6, 0xFF0000FF));
   }
-  Result run_lines(const std::string& lines, std::uint64_t frames = 8) {
-    return run("*SYSTEM_START\n" + lines + "\nWAIT 1\nQUIT\n", kVars, frames);
+  Result run_lines(const std::string& lines, std::uint64_t frames = 8,
+                   const std::function<void(Engine&)>& inspect = {}) {
+    return run("*SYSTEM_START\n" + lines + "\nWAIT 1\nQUIT\n", kVars, frames, inspect);
   }
 };
 
@@ -66,6 +67,18 @@ TEST_F(LayerSet, CreationOfLeavesAndLayerSets) {
 }
 
 TEST_F(LayerSet, AFoundPictureKeepsItsNameAndAFailedLoadStopsTheGame) {
+  std::string found, empty = "x";
+  run_lines("LAYER_SET \"a\" order=1 file=\"PIC\"\nLAYER_SET \"b\" order=2 file=\"\"", 8,
+            [&](Engine& engine) {
+              image::ObjectTrees& trees = engine.interpreter()->trees();
+              Messages& m = engine.messages();
+              found = image::find_node(trees.display.top, "W0/a", image::NodeKind::kLeaf, m)
+                          ->layer->image_file;
+              empty = image::find_node(trees.display.top, "W0/b", image::NodeKind::kLeaf, m)
+                          ->layer->image_file;
+            });
+  EXPECT_EQ(found, "pic.png");
+  EXPECT_EQ(empty, "");
   add_file("bad.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
   Result bad = run_lines("LAYER_SET \"a\" order=1 file=\"bad\"\nn[0] = 1");
   EXPECT_EQ(bad.status, Engine::kExitFatal);
@@ -210,6 +223,26 @@ LAYER_SET "set/" file="pic")");
   const std::int64_t expected[] = {70, 40, 0, 0, 20, 10};
   for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(r.n(i), expected[i]) << i;
   EXPECT_EQ(r.message(), 101280u) << "a file for an existing layer set";
+}
+
+TEST_F(LayerSet, TheCaptureLayerIsSetClearedAndForgottenOnDelete) {
+  struct Case {
+    const char* lines;
+    bool captured;
+  };
+  const Case cases[] = {
+      {"LAYER_SET \"a\" order=1 file=\"pic\" capture=1", true},
+      {"LAYER_SET \"a\" order=1 file=\"pic\" capture=1\nLAYER_SET \"a\" capture=0", false},
+      {"LAYER_SET \"a\" order=1 file=\"pic\" capture=1\nLAYER_SET \"a\" capture=2", true},
+      {"LAYER_SET \"a\" order=1 file=\"pic\" capture=1\nLAYER_DELETE \"a\"", false},
+  };
+  for (const Case& c : cases) {
+    bool captured = false;
+    run_lines(c.lines, 8, [&](Engine& engine) {
+      captured = engine.interpreter()->trees().links.capture_layer != nullptr;
+    });
+    EXPECT_EQ(captured, c.captured) << c.lines;
+  }
 }
 
 TEST_F(LayerSet, AlphaFromCopiesTheBlueChannel) {
