@@ -74,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         events.wheel(static_cast<std::int8_t>(b.next()));
         break;
       case 3: {
-        mireta::input::MouseView view{true,          b.next16(), b.next16(), b.next16(),
-                                      b.next16(),    b.next16(), b.next16(), b.next16(),
-                                      b.next16()};
+        mireta::input::MouseView view{true,       b.next16(), b.next16(), b.next16(), b.next16(),
+                                      b.next16(), b.next16(), b.next16(), b.next16()};
         mireta::input::ScreenMice mice{};
         mice[b.next() % 4] = mireta::input::map_mouse(view);
         devices.sample(events, static_cast<int>(b.next() % 5) - 1, mice);
