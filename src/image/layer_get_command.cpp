@@ -1,8 +1,6 @@
-// LAYER_GET: one property, a pixel or an edge of a layer into a variable;
-// LAYER_DELETE: removes a layer or a whole layer set.
+// LAYER_GET: one property, a pixel or an edge of a layer into a variable.
 #include <optional>
 
-#include "display/compositor.h"
 #include "image/layer.h"
 #include "image/layer_command_support.h"
 #include "image/object_trees.h"
@@ -178,27 +176,6 @@ int cmd_layer_get(vm::Interpreter& in) {
     return commands::store_number(in, kResult, *value) ? 0 : -1;
   }
   return commands::store_number(in, kResult, 0) ? 0 : -1;
-}
-
-int cmd_layer_delete(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotLayerDelete) != 0) return -1;
-  auto target = commands::layer_target(in, kName, kNumber);
-  if (!target) return -1;
-  ObjectNode* node = commands::find_target(in, *target);
-  if (node == nullptr && in.quitting()) return -1;
-  if (node == nullptr || node->layer == nullptr) return 0;
-  // A set a window shows stays: the window keeps drawing from it.
-  for (const ObjectNode* root : in.trees().links.window_roots)
-    if (root == node) return 0;
-  display::mark_dirty(*node);
-  LayerHooks hooks;
-  hooks.mark_dirty = [](ObjectNode& n) { display::mark_dirty(n); };
-  if (node->is_group) {
-    delete_layer_subtree(*node, in.trees().links, hooks);
-  } else {
-    delete_layer_node(*node, in.trees().links, hooks);
-  }
-  return 0;
 }
 
 }  // namespace mireta::image
