@@ -323,6 +323,12 @@ void Engine::start_image_commands() {
   image_services_ = std::make_unique<image::ImageCommandServices>();
   image_services_->loader = image_loader_.get();
   image_services_->resources = resources_.get();
+  image_services_->mouse_position = [this](int window, std::int64_t& x, std::int64_t& y) {
+    const input::MousePosition mouse = input_.mouse(window);
+    x = mouse.x;
+    y = mouse.y;
+    return true;
+  };
   interpreter_->attach_image_services(*image_services_);
   image::install_image_commands(*interpreter_);
 }
