@@ -191,6 +191,28 @@ TEST_F(InputGame, ScriptsSeeCountersMouseKeysAndSticks) {
   expect_values(r.json, 1002, "1,-1,1,1,420,425");
 }
 
+TEST_F(InputGame, SwitchedOffDevicesFreezeTheirCounters) {
+  constexpr const char* script = R"(*SYSTEM_START
+held[0] = $144[65]
+INPUT_SET keyboard=0
+WAIT 2
+held[1] = $144[65]
+held[2] = $144[66]
+INPUT_SET keyboard=1
+WAIT 1
+held[3] = $144[65]
+QUIT
+)";
+  Run r = run(kProject, script, 10, [](InputVideo& v) {
+    v.on_pass = [](int pass, const platform::InputHandler& send) {
+      if (pass <= 2) send({platform::InputEvent::Kind::kKey, 65, pass == 1});
+    };
+  });
+  EXPECT_EQ(r.status, Engine::kExitNormal);
+  // Frozen at 1 and -1 while off (the release went unseen); counting on after.
+  expect_values(r.json, 1000, "1,1,-1,-1,0,0");
+}
+
 // One loop of a few thousand commands per frame: each frame tests the
 // cursor at least twice.
 constexpr const char* kBusyProject = R"(title = "corners"
