@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "core/engine_windows.h"
 #include "input/joystick_reading.h"
 #include "platform/encoding.h"
 #include "platform/joysticks.h"
@@ -38,15 +39,24 @@ void Engine::update_input() {
   input_.update();
 }
 
+// The cursor and the question belong to the main thread: from the frame
+// thread the check waits for the main thread to run it.
 void Engine::corner_exit_check() {
   if (!corner_exit_.count_command()) return;
-  int x = 0, y = 0;
-  if (!platform_.video().cursor_on_desktop(x, y)) return;
-  if (!corner_exit_.test(x, y, desktop_.width, desktop_.height)) return;
-  const std::optional<bool> yes =
-      platform_.video().ask_yes_no(platform::cp932_to_utf8(input::kCornerExitCaption),
-                                   platform::cp932_to_utf8(input::kCornerExitText));
-  if (yes.value_or(false)) flags_.quit = 1;
+  auto check = [this] {
+    int x = 0, y = 0;
+    if (!platform_.video().cursor_on_desktop(x, y)) return;
+    if (!corner_exit_.test(x, y, desktop_.width, desktop_.height)) return;
+    const std::optional<bool> yes =
+        platform_.video().ask_yes_no(platform::cp932_to_utf8(input::kCornerExitCaption),
+                                     platform::cp932_to_utf8(input::kCornerExitText));
+    if (yes.value_or(false)) flags_.quit = 1;
+  };
+  if (windows_) {
+    windows_->queue.run(check);
+  } else {
+    check();
+  }
 }
 
 }  // namespace mireta

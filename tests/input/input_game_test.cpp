@@ -220,6 +220,13 @@ debug = 1
 script "main.mrs"
 GLOBAL INT n = 0
 )";
+// The same with the scripts on the frame thread.
+constexpr const char* kBusyThreadProject = R"(title = "corners"
+debug = 1
+frame_thread = 1
+script "main.mrs"
+GLOBAL INT n = 0
+)";
 constexpr const char* kBusyScript = R"(*SYSTEM_START
 LOOP -1
   LOOP 1100
@@ -233,10 +240,15 @@ TEST_F(InputGame, FourCornersAskToQuit) {
   struct Case {
     std::optional<bool> answer;
     bool quits;
+    const char* project;
   };
-  for (const Case c : {Case{true, true}, Case{false, false}, Case{std::nullopt, false}}) {
+  const Case cases[] = {{true, true, kBusyProject},
+                        {false, false, kBusyProject},
+                        {std::nullopt, false, kBusyProject},
+                        {true, true, kBusyThreadProject}};
+  for (const Case& c : cases) {
     std::vector<std::string> questions;
-    Run r = run(kBusyProject, kBusyScript, 12, [&](InputVideo& v) {
+    Run r = run(c.project, kBusyScript, 12, [&](InputVideo& v) {
       v.questions = &questions;
       v.answer = c.answer;
       v.on_pass = [&v](int pass, const platform::InputHandler&) {
