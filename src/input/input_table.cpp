@@ -1,5 +1,7 @@
 #include "input/input_table.h"
 
+#include <limits>
+
 namespace mireta::input {
 
 const std::array<std::uint8_t, 117> kListedKeys = [] {
@@ -31,24 +33,37 @@ void InputTable::set_held_frames(int e, std::int64_t value) {
   held_[idx(e)] = value;
 }
 
+namespace {
+
+// Scripts may store any value into a counter: counting stops at the ends
+// of the range instead of overflowing.
+std::int64_t step(std::int64_t v, int by) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  if (by > 0) return v == kMax ? v : v + 1;
+  return v == kMin ? v : v - 1;
+}
+
+}  // namespace
+
 void InputTable::run_edge(int e) {
   if (!in_range(e)) return;
   const std::size_t i = idx(e);
   switch (state_[i] + (raw_[i] >> 7)) {
     case 0:
-      --held_[i];
+      held_[i] = step(held_[i], -1);
       break;
     case 1:
       held_[i] = 1;
       state_[i] = 2;
-      ++presses_[i];
+      presses_[i] = step(presses_[i], 1);
       break;
     case 2:
       held_[i] = -1;
       state_[i] = 0;
       break;
     default:
-      ++held_[i];
+      held_[i] = step(held_[i], 1);
       break;
   }
 }

@@ -43,9 +43,12 @@ class InputVideo final : public platform::Video {
     return index == 0;
   }
   void set_input_handler(platform::InputHandler handler) override { handler_ = std::move(handler); }
+  // Each read takes the next planned position, then the desktop's middle.
   bool cursor_on_desktop(int& x, int& y) override {
-    x = cursor_x;
-    y = cursor_y;
+    const bool planned = cursor_reads < cursor_plan.size();
+    x = planned ? cursor_plan[cursor_reads].first : 500;
+    y = planned ? cursor_plan[cursor_reads].second : 500;
+    ++cursor_reads;
     return true;
   }
   platform::Joysticks* joysticks() override { return &sticks; }
@@ -57,7 +60,8 @@ class InputVideo final : public platform::Video {
   std::function<void(int, const platform::InputHandler&)> on_pass;
   int pumps = 0;
   bool close_requested = false;
-  int cursor_x = 500, cursor_y = 500;
+  std::vector<std::pair<int, int>> cursor_plan;
+  std::size_t cursor_reads = 0;
   FakeSticks sticks;
   std::vector<std::string>* questions = nullptr;
   std::optional<bool> answer;
@@ -251,15 +255,9 @@ TEST_F(InputGame, FourCornersAskToQuit) {
     Run r = run(c.project, kBusyScript, 12, [&](InputVideo& v) {
       v.questions = &questions;
       v.answer = c.answer;
-      v.on_pass = [&v](int pass, const platform::InputHandler&) {
-        const int corners[4][2] = {{1919, 1079}, {0, 0}, {3, 1075}, {1912, 4}};
-        if (pass >= 2 && pass <= 5) {
-          v.cursor_x = corners[pass - 2][0];
-          v.cursor_y = corners[pass - 2][1];
-        } else {
-          v.cursor_x = v.cursor_y = 500;
-        }
-      };
+      // The cursor is read at every 1024th command: the corners at the
+      // 2nd to 5th reads, in no particular order.
+      v.cursor_plan = {{500, 500}, {1919, 1079}, {0, 0}, {3, 1075}, {1912, 4}};
     });
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0],

@@ -69,6 +69,24 @@ TEST(InputTable, OverwritesFollowTheSignRuleAndIndicesAreBounded) {
   EXPECT_EQ(t.held_frames(-1), 0);
 }
 
+TEST(InputTable, ScriptSetExtremesStopCountingInsteadOfOverflowing) {
+  constexpr std::int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+  InputTable t;
+  t.set_raw(20, true);
+  t.run_edge(20);
+  t.set_held_frames(20, kMax);
+  t.run_edge(20);
+  EXPECT_EQ(t.held_frames(20), kMax);
+  t.set_raw(21, false);
+  t.set_held_frames(21, kMin);
+  t.run_edge(21);
+  EXPECT_EQ(t.held_frames(21), kMin);
+  t.set_press_count(22, kMax);
+  t.set_raw(22, true);
+  t.run_edge(22);
+  EXPECT_EQ(t.press_count(22), kMax);
+}
+
 TEST(Keys, SidedModifiersDriveTheSharedEntry) {
   EventState e;
   e.key(160, true);
