@@ -190,6 +190,8 @@ using FrameSequenceCommands = LayerGame;
 
 TEST_F(FrameSequenceCommands, AttachShowQueryAndRelease) {
   add_file("anim/walk.fsq", three_frames(true));
+  // ア is 0x83 0x41 in CP932: its second byte must not be lower-cased.
+  add_file("アニメ.fsq", three_frames(false));
   add_file("empty.fsq", fs::write_sequence(std::vector<fs::EncodedFrame>{}, 0, {}));
   add_file("bg.png", solid_png(320, 240, 0xFFFFFFFF));
   Result r = run(R"(*SYSTEM_START
@@ -211,6 +213,9 @@ FRAMESEQ_SET "a.1" frame=-3
 LAYER_GET "a.1" result=n[9] height=1
 FRAMESEQ_GET "a.1" result=n[10]
 FRAMESEQ_SET "a.1" frame=1
+LAYER_SET "k" order=9 file=""
+FRAMESEQ_SET "k" file="アニメ.FSQ"
+FRAMESEQ_GET "k" result=n[12] count=1
 FRAMESEQ_SET "b" number=1 file="anim/walk.fsq" frame=0
 FRAMESEQ_RELEASE "b.1"
 LAYER_SET "e" order=3 file="bg"
@@ -227,6 +232,7 @@ QUIT
   const std::int64_t expected[] = {16, 3, -4, 5, 600, 3, 24, 8, 0};
   for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(r.n(i + 2), expected[i]) << i;
   EXPECT_EQ(r.n(11), -99) << "the missing layer b.1 ended the run";
+  EXPECT_EQ(r.n(12), 3) << "a Shift-JIS name";
 }
 
 TEST_F(FrameSequenceCommands, ShownFramesAreComposedWithTheirAlpha) {
