@@ -39,7 +39,7 @@ int Engine::run() {
     shutdown();
   }
   finish_run();
-  return messages_.fatal_raised() ? kExitFatal : kExitNormal;
+  return messages_.fatal_raised() || start_failed_ ? kExitFatal : kExitNormal;
 }
 
 void Engine::request_close() {

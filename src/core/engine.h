@@ -82,6 +82,9 @@ class Engine {
   void request_close();
   // Handles every queued event; returns the running flag.
   bool pump_messages();
+  // Scripts are paused: lets events be handled, then waits a moment. false
+  // when the program is closing.
+  bool wait_while_paused();
 
   ProcessFlags& flags() { return flags_; }
   Messages& messages() { return messages_; }
@@ -132,7 +135,7 @@ class Engine {
   bool compose_windows();
   void pace_frame();
   void present_windows();
-  void start_windows();
+  bool start_windows();
   display::DisplayOptions read_display_options();
   void serve_windows();
   void write_key_screenshot();
@@ -189,6 +192,7 @@ class Engine {
   unsigned processor_count_ = 1;
   platform::DesktopMode desktop_;
   bool base_folder_read_only_ = false;
+  bool start_failed_ = false;  // start-up ended for want of something vital
   std::uint32_t start_time_ms_ = 0;
   std::uint32_t play_timer_start_ms_ = 0;
   std::mt19937 random_;

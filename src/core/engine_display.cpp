@@ -28,7 +28,6 @@ void Engine::start_display() {
     trees_->links.window_roots[0] = w0;
     composer_->show(0, w0);
   }
-  start_windows();
   platform_.video().set_input_handler([this](const platform::InputEvent& e) { on_input(e); });
   pacing_.reset(clock_.now_ms());
 }

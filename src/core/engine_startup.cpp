@@ -36,11 +36,7 @@ class EngineScriptHost final : public vm::InterpreterHost {
   void request_run_again() override { engine_.request_run_again(); }
   void set_restart(bool restart) override { engine_.flags().restart = restart; }
   void after_debug_command() override { engine_.corner_exit_check(); }
-  bool pump_while_paused() override {
-    if (!engine_.pump_messages()) return false;
-    engine_.clock().sleep_ms(10);
-    return true;
-  }
+  bool pump_while_paused() override { return engine_.wait_while_paused(); }
 
  private:
   Engine& engine_;
@@ -163,7 +159,7 @@ bool Engine::initialise() {
   resources_->set_pack_source(
       std::make_unique<resource::PackArchiveSource>(pack_index_, messages_));
   base_folder_read_only_ = !platform::probe_writable(folders_->base_folder);
-  if (!load_project_config() || !check_screen_size()) return false;
+  if (!load_project_config() || !check_screen_size() || !start_windows()) return false;
   platform_.video().set_cursor_visible(false);
   platform_.video().set_cursor_visible(true);
   start_time_ms_ = clock_.now_ms();

@@ -9,6 +9,7 @@
 
 #include "core/engine.h"
 #include "core/screen_size.h"
+#include "core/startup_texts.h"
 #include "display/png_writer.h"
 #include "display/window_composer.h"
 #include "persist/user_dirs.h"
@@ -18,6 +19,15 @@
 
 namespace mireta {
 namespace {
+
+// "ウィンドウが生成できませんでした。"
+constexpr std::string_view kWindowNotCreated =
+    "\x83"
+    "E\x83"
+    "B\x83\x93\x83h\x83"
+    "E\x82\xAA\x90\xB6\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
+    "\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81"
+    "B";
 
 std::string config_home(const platform::Environment& env) {
   auto config = env.get("XDG_CONFIG_HOME");
@@ -71,7 +81,9 @@ display::DisplayOptions Engine::read_display_options() {
   return options;
 }
 
-void Engine::start_windows() {
+// The window code and the main window. false, after telling the user, when
+// the main window cannot be made.
+bool Engine::start_windows() {
   windows_ = std::make_unique<EngineWindows>();
   windows_->options = read_display_options();
   display::ScreenSettings s;
@@ -82,6 +94,11 @@ void Engine::start_windows() {
   }
   s.bilinear = display::smooth_scaling(windows_->options.filter, s.bilinear);
   s.choice = windows_->options.scaling;
+  if (project_config_) {
+    s.framed = project_config_->window_frame != 0;
+    s.resizable = project_config_->window_creation != 0;
+  }
+  s.screen_saver = flags_.screen_saver;
   if (auto info = platform_.video().display_info(0)) s.full_screen_bits = info->desktop.bits;
   display::ScreenHooks hooks;
   hooks.quit = [this] { request_close(); };
@@ -93,12 +110,15 @@ void Engine::start_windows() {
       [this](const platform::WindowEvent& e) { windows_->modes->on_event(e); });
   platform_.video().set_drop_handler(
       [this](std::vector<platform::DroppedPath> list) { windows_->drops.replace(list); });
-  if (!options_.headless && project_config_) {
-    const display::Size game{project_config_->screen_width, project_config_->screen_height};
-    // A game larger than the desktop opens at half the desktop's size.
-    const InitialWindowSize first = initial_window_size(game.w, game.h, desktop_);
-    windows_->modes->create_window(0, project_config_->title, game, {first.width, first.height});
-  }
+  if (options_.headless || !project_config_) return true;
+  const display::Size game{project_config_->screen_width, project_config_->screen_height};
+  // A game larger than the desktop opens at half the desktop's size.
+  const InitialWindowSize first = initial_window_size(game.w, game.h, desktop_);
+  if (windows_->modes->create_window(0, project_config_->title, game, {first.width, first.height}))
+    return true;
+  messages_.message_box(startup_texts::kErrorCaption, kWindowNotCreated);
+  start_failed_ = true;
+  return false;
 }
 
 // Main thread, each loop pass: window requests of the frame thread and the
@@ -109,6 +129,20 @@ void Engine::serve_windows() {
   windows_->mailbox.deliver([this](int index, const platform::PresentFrame& frame) {
     platform_.video().present(index, frame);
   });
+  windows_->pump_beat.beat();
+}
+
+// Scripts wait while the main window is inactive. Events are handled on the
+// main thread only: the frame thread waits for the main thread's next pass
+// instead of pumping. false once the program is closing.
+bool Engine::wait_while_paused() {
+  if (windows_ && !windows_->queue.on_main_thread()) {
+    windows_->pump_beat.wait_next(std::chrono::milliseconds(10));
+    return flags_.running != 0 && flags_.quit == 0;
+  }
+  if (!pump_messages()) return false;
+  clock_.sleep_ms(10);
+  return true;
 }
 
 void Engine::present_windows() {
@@ -163,6 +197,7 @@ void Engine::note_screenshot_key(int virtual_key, bool down) {
 void Engine::stop_windows() {
   if (!windows_) return;
   windows_->queue.close();
+  windows_->pump_beat.stop();
   windows_->modes->set_screen_mode(0);
 }
 

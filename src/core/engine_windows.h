@@ -18,6 +18,7 @@ struct EngineWindows {
   std::unique_ptr<display::ScreenModes> modes;
   display::MainThreadQueue queue;  // made on the main thread, which serves it
   display::FrameMailbox mailbox;
+  display::PumpBeat pump_beat;  // the main thread's passes over the event queue
   display::DropList drops;
   std::unique_ptr<display::WindowRequests> requests;
   std::atomic<bool> screenshot_wanted{false};

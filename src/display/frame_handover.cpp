@@ -38,6 +38,25 @@ void MainThreadQueue::close() {
   served_.notify_all();
 }
 
+void PumpBeat::beat() {
+  std::lock_guard lock(mutex_);
+  ++count_;
+  beaten_.notify_all();
+}
+
+bool PumpBeat::wait_next(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t seen = count_;
+  const bool beaten = beaten_.wait_for(lock, limit, [&] { return stopped_ || count_ != seen; });
+  return beaten && !stopped_;
+}
+
+void PumpBeat::stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  beaten_.notify_all();
+}
+
 void FrameMailbox::publish(int window, const platform::PresentFrame& frame) {
   if (window < 0 || window >= kWindows) return;
   std::lock_guard lock(mutex_);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -40,6 +41,26 @@ class MainThreadQueue {
   std::condition_variable served_;
   std::deque<std::shared_ptr<Item>> items_;
   bool closed_ = false;
+};
+
+// The main thread's passes over the event queue, as another thread sees
+// them: a thread that must not handle events itself waits for the next
+// pass instead.
+class PumpBeat {
+ public:
+  // Main thread: one pass over the event queue is done.
+  void beat();
+  // Waits for the next pass, at most `limit`. false when none came in time
+  // or the passes have ended.
+  bool wait_next(std::chrono::milliseconds limit);
+  // No more passes: every waiter returns at once, and later waits too.
+  void stop();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable beaten_;
+  std::uint64_t count_ = 0;
+  bool stopped_ = false;
 };
 
 // The newest finished picture of each window, copied out of the frame

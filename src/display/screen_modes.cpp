@@ -39,8 +39,12 @@ bool ScreenModes::create_window(int index, const std::string& title_cp932, Size 
   spec.width = client.w;
   spec.height = client.h;
   spec.main = index == 0;
-  spec.framed = index > 0 || settings_.framed;
-  spec.resizable = index == 0 && settings_.resizable;
+  const WindowStyle style =
+      window_style(index, settings_.framed, settings_.resizable, settings_.screen_saver);
+  spec.framed = style.framed;
+  spec.resizable = style.resizable;
+  spec.always_on_top = style.always_on_top;
+  spec.skip_taskbar = style.skip_taskbar;
   w = WindowState{};
   w.title = title_cp932;
   w.game = game;
@@ -146,6 +150,8 @@ void ScreenModes::on_maximised(int index) {
     return;
   }
   if (index != 0 || full_screen_ || maximised_) return;
+  // A fixed-size window takes a sizing border while maximised.
+  if (!settings_.resizable) video_.set_resizable(0, true);
   saved_view_ = view_;
   saved_output_ = output_;
   maximised_ = true;
@@ -163,6 +169,7 @@ void ScreenModes::on_restored(int index) {
   request_repaint(index);
   if (index != 0 || full_screen_ || !maximised_) return;
   maximised_ = false;
+  if (!settings_.resizable) video_.set_resizable(0, false);
   view_ = saved_view_;
   output_ = saved_output_;
   requested_client_.reset();
@@ -250,6 +257,7 @@ bool ScreenModes::enter_full_screen() {
 
 void ScreenModes::leave_full_screen() {
   if (full_screen_) video_.set_full_screen(0, {});
+  if (maximised_ && !settings_.resizable) video_.set_resizable(0, false);
   full_screen_ = false;
   maximised_ = false;
   view_ = saved_view_;

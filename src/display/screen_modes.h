@@ -52,8 +52,9 @@ struct ScreenSettings {
   bool bilinear = true;
   int full_screen_bits = 24;  // the desktop format's bit count
   ScalingChoice choice = ScalingChoice::kOriginal;
-  bool resizable = true;
-  bool framed = true;
+  bool resizable = true;  // the main window has a sizing border
+  bool framed = true;     // off: a borderless main window
+  bool screen_saver = false;
   bool gpu_active = false;  // a GPU drawing mode is in use
 };
 

@@ -18,6 +18,16 @@ CloseAction close_action(int window, std::uint8_t close_state) {
   }
 }
 
+WindowStyle window_style(int window, bool framed, bool resizable, bool screen_saver) {
+  WindowStyle s;
+  const bool main = window == 0;
+  s.framed = !main || framed;
+  s.resizable = main && resizable;
+  s.always_on_top = s.framed && screen_saver;
+  s.skip_taskbar = main && !s.framed;
+  return s;
+}
+
 ClientLimits client_limits(Size game, Size desktop) {
   const double r = game.h > 0 ? static_cast<double>(game.w) / game.h : 1.0;
   const std::int32_t m = std::min(game.w, game.h) / 4;

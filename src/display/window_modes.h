@@ -16,6 +16,19 @@ namespace mireta::display {
 enum class CloseAction { kReport, kAsk, kQuit, kCloseWindow };
 CloseAction close_action(int window, std::uint8_t close_state);
 
+// The outside of a window as the project configures it: the main window
+// framed or borderless, with or without a sizing border. Sub-windows are
+// always framed and fixed. A framed window stays on top in screen-saver
+// mode; a borderless main window keeps out of the task bar.
+struct WindowStyle {
+  bool framed = true;
+  bool resizable = false;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  bool operator==(const WindowStyle&) const = default;
+};
+WindowStyle window_style(int window, bool framed, bool resizable, bool screen_saver);
+
 // The client sizes a windowed main window may be dragged to: a quarter of
 // the game's smaller side at the game's aspect, up to the largest client of
 // that aspect the desktop holds.

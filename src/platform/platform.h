@@ -61,10 +61,12 @@ class HeadlessPlatform final : public Platform {
   HeadlessPlatform();  // stderr sink, monotonic clock, process environment, posix spawner
   Clock& clock() override { return *clock_; }
   MessageSink& message_sink() override { return *sink_; }
-  Video& video() override { return video_; }
+  Video& video() override { return video_override_ ? *video_override_ : video_; }
   const Environment& environment() override { return *env_; }
   Spawner& spawner() override { return *spawner_; }
 
+  // A stand-in desktop (tests: windows that open or fail).
+  void set_video(std::unique_ptr<Video> v) { video_override_ = std::move(v); }
   void set_clock(std::unique_ptr<Clock> c) { clock_ = std::move(c); }
   void set_message_sink(std::unique_ptr<MessageSink> s) { sink_ = std::move(s); }
   void set_environment(std::unique_ptr<Environment> e) { env_ = std::move(e); }
@@ -77,6 +79,7 @@ class HeadlessPlatform final : public Platform {
   std::unique_ptr<Environment> env_;
   std::unique_ptr<Spawner> spawner_;
   HeadlessVideo video_;
+  std::unique_ptr<Video> video_override_;
 };
 
 }  // namespace mireta::platform

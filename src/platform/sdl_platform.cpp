@@ -1,6 +1,7 @@
 // The SDL2 desktop platform. Every call here belongs on the main thread.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -218,19 +219,32 @@ class SdlVideo final : public Video {
             {Kind::kWheel, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y});
         break;
       case SDL_MOUSEMOTION:
-        // Window units become pixels, as the picture is placed in pixels.
-        input_({Kind::kMotion, 0, false, windows_.to_pixels_x(e.motion.windowID, e.motion.x),
-                windows_.to_pixels_y(e.motion.windowID, e.motion.y)});
+        report_motion(e.motion);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
             e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-            e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-          input_({Kind::kFocus, 0, e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED});
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          InputEvent focus{Kind::kFocus, 0, e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED};
+          focus.window = std::max(0, windows_.index_of(e.window.windowID));
+          input_(focus);
+        }
         break;
       default:
         break;
     }
+  }
+
+  // A position in the client area of the window it happened in; window
+  // units become pixels, as the picture is placed in pixels. Motion over no
+  // window of ours is not reported.
+  void report_motion(const SDL_MouseMotionEvent& m) {
+    const int index = windows_.index_of(m.windowID);
+    if (index < 0) return;
+    InputEvent motion{InputEvent::Kind::kMotion, 0, false, windows_.to_pixels_x(m.windowID, m.x),
+                      windows_.to_pixels_y(m.windowID, m.y)};
+    motion.window = index;
+    input_(motion);
   }
 
   static int button_key(std::uint8_t button) {

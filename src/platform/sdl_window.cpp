@@ -17,6 +17,8 @@ SdlWindow::SdlWindow(const WindowSpec& spec) {
   std::uint32_t flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!spec.framed) flags |= SDL_WINDOW_BORDERLESS;
+  if (spec.always_on_top) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if (spec.skip_taskbar) flags |= SDL_WINDOW_SKIP_TASKBAR;
   // Framed sub-windows open at the top left, every other window centred.
   const int at = !spec.main && spec.framed ? 0 : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   // The title is data: SDL never formats it.

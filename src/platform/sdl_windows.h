@@ -24,6 +24,8 @@ class SdlWindows {
   void close_all();
   // nullptr when window `index` is not open.
   SdlWindow* at(int index) const;
+  // The index of the window with SDL's id, -1 when it is none of ours.
+  int index_of(std::uint32_t window_id) const;
 
   void set_event_handler(WindowEventHandler handler) { events_ = std::move(handler); }
   void set_drop_handler(DropHandler handler) { drops_ = std::move(handler); }
@@ -39,7 +41,6 @@ class SdlWindows {
   std::optional<bool> ask_yes_no(const std::string& caption, const std::string& text) const;
 
  private:
-  int index_of(std::uint32_t window_id) const;
   bool handle_window_event(const SDL_WindowEvent& e);
   bool handle_drop(const SDL_DropEvent& e);
   void report(WindowEvent::Kind kind, int index, bool gained = false);

@@ -19,6 +19,8 @@ struct WindowSpec {
   bool resizable = false;
   bool framed = true;
   bool main = true;  // sub-windows open at (0, 0) when framed, else centred
+  bool always_on_top = false;
+  bool skip_taskbar = false;  // no entry in the task bar or window list
 };
 
 // One finished picture for a window: B,G,R,A rows without padding, drawn
@@ -66,6 +68,7 @@ struct InputEvent {
   int code = 0;       // virtual-key number; wheel notches (+ away from the user)
   bool down = false;  // key/button down; focus gained
   int x = 0, y = 0;   // motion: client position
+  int window = 0;     // motion and focus: the window it happened in
 };
 using InputHandler = std::function<void(const InputEvent&)>;
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/video.h"
@@ -29,6 +30,7 @@ class FakeVideo final : public platform::Video {
     limits = {min_w, min_h, max_w, max_h};
   }
   void restore_window(int index) override { restored.push_back(index); }
+  void set_resizable(int index, bool on) override { resizable_changes.push_back({index, on}); }
   std::optional<platform::DisplayInfo> display_info(int) override { return info; }
   bool set_full_screen(int, const platform::FullScreenRequest& request) override {
     full_screen_requests.push_back(request);
@@ -56,6 +58,7 @@ class FakeVideo final : public platform::Video {
       0, 0, 0, 1920, 1080, {1920, 1080, 24}, {{1920, 1080, 24}, {1280, 720, 24}, {1024, 768, 24}}};
 
   std::vector<int> opened, closed, restored;
+  std::vector<std::pair<int, bool>> resizable_changes;
   std::vector<platform::WindowSpec> specs;
   std::vector<Resize> resizes;
   Limits limits;

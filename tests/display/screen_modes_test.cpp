@@ -103,6 +103,42 @@ TEST(ScreenModes, MaximiseScalesIntoTheClientAndRestoreGoesBack) {
   EXPECT_EQ(f.video.limits, (FakeVideo::Limits{200, 150, 1440, 1080}));
 }
 
+TEST(ScreenModes, TheConfiguredStyleOpensTheWindows) {
+  ScreenSettings s;
+  s.framed = false;
+  s.resizable = false;
+  Fixture f(s);
+  f.modes.create_window(1, "Sub", {320, 240});
+  ASSERT_EQ(f.video.specs.size(), 2u);
+  const platform::WindowSpec& main = f.video.specs[0];
+  EXPECT_FALSE(main.framed);
+  EXPECT_FALSE(main.resizable);
+  EXPECT_TRUE(main.skip_taskbar);
+  EXPECT_TRUE(main.main);
+  EXPECT_EQ(main.title_utf8, "Game");
+  EXPECT_EQ(main.width, 800);
+  EXPECT_TRUE(f.video.specs[1].framed);
+  EXPECT_FALSE(f.video.specs[1].main);
+}
+
+TEST(ScreenModes, AFixedSizeWindowHasASizingBorderOnlyWhileMaximised) {
+  ScreenSettings fixed;
+  fixed.resizable = false;
+  Fixture f(fixed);
+  f.send(Kind::kMaximised);
+  f.send(Kind::kRestored);
+  f.send(Kind::kMaximised);
+  f.modes.set_screen_mode(1);
+  f.modes.set_screen_mode(0);  // leaving full screen also ends the maximised state
+  using Change = std::pair<int, bool>;
+  EXPECT_EQ(f.video.resizable_changes,
+            (std::vector<Change>{{0, true}, {0, false}, {0, true}, {0, false}}));
+  Fixture resizable;  // a resizable window keeps its border throughout
+  resizable.send(Kind::kMaximised);
+  resizable.send(Kind::kRestored);
+  EXPECT_TRUE(resizable.video.resizable_changes.empty());
+}
+
 TEST(ScreenModes, ResizeFitsTheClientToTheGameAspect) {
   Fixture f;
   EXPECT_EQ(f.video.limits, (FakeVideo::Limits{200, 150, 1440, 1080}));
@@ -228,6 +264,28 @@ TEST(WindowRequests, RunOnTheMainThread) {
   scripts.join();
   EXPECT_EQ(f.modes.window(0).close_state, 2);
   EXPECT_EQ(edited_on, std::this_thread::get_id());
+}
+
+TEST(PumpBeat, AWaiterWakesOnTheNextPassOrWhenThePassesEnd) {
+  using std::chrono::hours;
+  using std::chrono::milliseconds;
+  PumpBeat beat;
+  EXPECT_FALSE(beat.wait_next(milliseconds(1)));  // no pass came
+  beat.beat();
+  EXPECT_FALSE(beat.wait_next(milliseconds(1)));  // an earlier pass does not count
+
+  std::atomic<int> woke{-1};
+  std::thread waiter([&] { woke = beat.wait_next(hours(1)) ? 1 : 0; });
+  while (woke < 0) beat.beat();
+  waiter.join();
+  EXPECT_EQ(woke.load(), 1);
+
+  std::atomic<bool> stopped_wait{true};
+  std::thread late([&] { stopped_wait = beat.wait_next(hours(1)); });
+  beat.stop();  // whether the waiter was already waiting or not, it returns
+  late.join();
+  EXPECT_FALSE(stopped_wait.load());
+  EXPECT_FALSE(beat.wait_next(hours(1)));
 }
 
 TEST(MainThreadQueue, ClosingReleasesWaiters) {

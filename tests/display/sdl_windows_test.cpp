@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/messages.h"
+#include "display/screen_modes.h"
 #include "platform/platform.h"
 
 namespace mireta::platform {
@@ -169,6 +171,69 @@ TEST_F(SdlWindowsTest, ThePictureLandsInItsRectangleOnBlack) {
   EXPECT_EQ(read(20, 20), 0x1E140Au);  // inside: R 30, G 20, B 10
   EXPECT_EQ(read(2, 2), 0u);           // the margin is black
   EXPECT_EQ(read(50, 40), 0u);
+}
+
+TEST_F(SdlWindowsTest, MotionAndFocusNameTheirWindow) {
+  std::vector<InputEvent> input;
+  video().set_input_handler([&](const InputEvent& e) { input.push_back(e); });
+  const auto move = [](std::uint32_t window_id, int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = window_id;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+  };
+  move(id_of("Sub"), 5, 7);
+  move(id_of("Main"), 30, 20);
+  move(999, 1, 1);  // no window of ours: not reported
+  push_window_event("Sub", SDL_WINDOWEVENT_FOCUS_GAINED);
+  video().pump_events();
+  ASSERT_EQ(input.size(), 3u);
+  EXPECT_EQ(input[0].kind, InputEvent::Kind::kMotion);
+  EXPECT_EQ(input[0].window, 1);
+  EXPECT_EQ(input[0].x, 5);
+  EXPECT_EQ(input[0].y, 7);
+  EXPECT_EQ(input[1].window, 0);
+  EXPECT_EQ(input[1].x, 30);
+  EXPECT_EQ(input[2].kind, InputEvent::Kind::kFocus);
+  EXPECT_EQ(input[2].window, 1);
+  EXPECT_TRUE(input[2].down);
+}
+
+// The project's frame and sizing switches, through the window code, end up
+// as the SDL window's flags.
+TEST_F(SdlWindowsTest, TheConfiguredStyleReachesTheWindow) {
+  struct Case {
+    bool framed, resizable, screen_saver;
+    std::uint32_t on, off;
+  };
+  const Case cases[] = {
+      {true, true, false, SDL_WINDOW_RESIZABLE,
+       SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR},
+      {true, false, false, 0,
+       SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP},
+      {false, false, false, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR,
+       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALWAYS_ON_TOP},
+      {true, false, true, SDL_WINDOW_ALWAYS_ON_TOP,
+       SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR},
+  };
+  RecordingMessageSink sink;
+  std::atomic<std::uint8_t> quit{0};
+  Messages messages(sink, quit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.framed) + std::to_string(c.resizable) +
+                 std::to_string(c.screen_saver));
+    display::ScreenSettings s;
+    s.framed = c.framed;
+    s.resizable = c.resizable;
+    s.screen_saver = c.screen_saver;
+    display::ScreenModes modes(video(), messages, s, {});
+    ASSERT_TRUE(modes.create_window(0, "Styled", {64, 48}));
+    const std::uint32_t flags = SDL_GetWindowFlags(SDL_GetWindowFromID(id_of("Styled")));
+    EXPECT_EQ(flags & c.on, c.on);
+    EXPECT_EQ(flags & c.off, 0u);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,27 @@ TEST(CloseAction, ByCloseState) {
     EXPECT_EQ(close_action(c.window, c.state), c.action) << c.window << " " << int{c.state};
 }
 
+TEST(WindowStyle, FromTheProjectSwitches) {
+  struct Case {
+    int window;
+    bool framed, resizable, screen_saver;
+    WindowStyle style;  // framed, resizable, on top, out of the task bar
+  };
+  const Case cases[] = {
+      {0, true, true, false, {true, true, false, false}},
+      {0, true, false, false, {true, false, false, false}},
+      {0, false, true, false, {false, true, false, true}},  // borderless: no task-bar entry
+      {0, true, false, true, {true, false, true, false}},   // screen saver: framed stays on top
+      {0, false, false, true, {false, false, false, true}},
+      {1, false, true, false, {true, false, false, false}},  // sub-windows: framed, fixed
+      {3, true, true, true, {true, false, true, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(window_style(c.window, c.framed, c.resizable, c.screen_saver), c.style)
+        << c.window << " " << c.framed << c.resizable << c.screen_saver;
+  }
+}
+
 TEST(ClientLimits, QuarterOfTheGameUpToTheDesktop) {
   struct Case {
     Size game, desktop;

@@ -1,0 +1,140 @@
+// The main window at start-up: the project's frame and sizing switches shape
+// it, and a desktop that cannot make it ends the start with a box.
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "vm/interpreter.h"
+
+namespace mireta::testing {
+namespace {
+
+// A desktop whose windows open or fail as told; closing ends the pumping.
+class WindowVideo final : public platform::Video {
+ public:
+  explicit WindowVideo(bool opens) : opens_(opens) {}
+  platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
+  bool pump_events() override { return !closing_; }
+  void post_close_request(int window) override {
+    if (window == 0) closing_ = true;
+  }
+  void raise_main_window() override {}
+  void set_cursor_visible(bool) override {}
+  bool open_window(int, const platform::WindowSpec& spec) override {
+    specs.push_back(spec);
+    return opens_;
+  }
+
+  std::vector<platform::WindowSpec> specs;
+
+ private:
+  bool opens_;
+  std::atomic<bool> closing_{false};
+};
+
+using EngineWindow = EngineFixture;
+
+TEST_F(EngineWindow, TheProjectSwitchesShapeTheMainWindow) {
+  struct Case {
+    std::uint32_t frame, sizing;
+    bool framed, resizable, skip_taskbar;
+  };
+  const Case cases[] = {
+      {1, 1, true, true, false},
+      {1, 0, true, false, false},
+      {0, 1, false, true, true},
+      {0, 0, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.frame) + std::to_string(c.sizing));
+    qbn_writer::MinimalGameOptions o;
+    o.config.window_frame = c.frame;
+    o.config.window_creation = c.sizing;
+    std::filesystem::remove_all(game_);
+    write_game(o);
+    auto platform = make_platform();
+    auto video = std::make_unique<WindowVideo>(true);
+    WindowVideo& v = *video;
+    platform->set_video(std::move(video));
+    EngineOptions opts = options(2);
+    opts.headless = false;
+    Engine engine(*platform, opts);
+    EXPECT_EQ(engine.run(), Engine::kExitNormal);
+    ASSERT_EQ(v.specs.size(), 1u);
+    EXPECT_EQ(v.specs[0].framed, c.framed);
+    EXPECT_EQ(v.specs[0].resizable, c.resizable);
+    EXPECT_EQ(v.specs[0].skip_taskbar, c.skip_taskbar);
+    EXPECT_FALSE(v.specs[0].always_on_top);
+    EXPECT_TRUE(v.specs[0].main);
+  }
+}
+
+TEST_F(EngineWindow, NoMainWindowEndsTheStartWithABox) {
+  write_game();
+  auto platform = make_platform();
+  platform->set_video(std::make_unique<WindowVideo>(false));
+  EngineOptions opts = options(2);
+  opts.headless = false;
+  Engine engine(*platform, opts);
+  EXPECT_EQ(engine.run(), Engine::kExitFatal);  // not a success for whoever started it
+  ASSERT_EQ(sinks_[0]->shown.size(), 1u);
+  EXPECT_EQ(sinks_[0]->shown[0].caption, "エラー");
+  EXPECT_EQ(sinks_[0]->shown[0].text, "ウィンドウが生成できませんでした。");
+  EXPECT_EQ(sinks_[0]->shown[0].number, 0u);
+  EXPECT_EQ(engine.program(), nullptr);  // no script was loaded
+  EXPECT_EQ(engine.frame_counter_a(), 0u);
+}
+
+// Scripts paused from their first command in frame-thread mode: the frame
+// thread must leave the events to the main thread, and closing still ends
+// the run.
+class PausingVideo final : public platform::Video {
+ public:
+  platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
+  bool pump_events() override {
+    if (std::this_thread::get_id() != main_) off_main_thread = true;
+    if (++pumps == 50) engine->request_close();
+    return !closing_;
+  }
+  void post_close_request(int window) override {
+    if (window == 0) closing_ = true;
+  }
+  void raise_main_window() override {}
+  void set_cursor_visible(bool) override {}
+  bool open_window(int, const platform::WindowSpec&) override { return true; }
+  // Set up before the frame thread starts: the scripts begin paused.
+  void set_input_handler(platform::InputHandler) override {
+    engine->interpreter()->settings().paused = 1;
+  }
+
+  Engine* engine = nullptr;
+  std::atomic<bool> off_main_thread{false};
+  std::atomic<int> pumps{0};
+
+ private:
+  std::thread::id main_ = std::this_thread::get_id();
+  std::atomic<bool> closing_{false};
+};
+
+TEST_F(EngineWindow, PausedScriptsOnTheFrameThreadLeaveTheEventsToTheMainThread) {
+  qbn_writer::MinimalGameOptions o;
+  o.config.frame_thread = 1;
+  write_game(o);
+  auto platform = make_platform();
+  auto video = std::make_unique<PausingVideo>();
+  PausingVideo& v = *video;
+  platform->set_video(std::move(video));
+  EngineOptions opts = options(1000);
+  opts.headless = false;
+  Engine engine(*platform, opts);
+  v.engine = &engine;
+  EXPECT_EQ(engine.run(), Engine::kExitNormal);
+  EXPECT_FALSE(v.off_main_thread.load());
+  EXPECT_GE(v.pumps.load(), 50);
+  EXPECT_EQ(engine.frame_counter_a(), 1u);  // the first frame waited until the end
+  EXPECT_EQ(engine.frame_thread_state(), ThreadState::kFinished);
+}
+
+}  // namespace
+}  // namespace mireta::testing
