@@ -8,6 +8,7 @@
 #include "core/screen_size.h"
 #include "core/screensaver.h"
 #include "core/startup_texts.h"
+#include "display/window_composer.h"
 #include "image/image_commands.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
@@ -324,6 +325,9 @@ void Engine::start_image_commands() {
     x = mouse.x;
     y = mouse.y;
     return true;
+  };
+  image_services_->compose_layer_set = [this](image::ObjectNode& node) {
+    return composer_ != nullptr ? composer_->compose_now(node) : 0;
   };
   interpreter_->attach_image_services(*image_services_);
   image::install_image_commands(*interpreter_);

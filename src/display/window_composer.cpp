@@ -20,6 +20,12 @@ void WindowComposer::show(int index, image::ObjectNode* root) {
   s.height = root != nullptr && root->layer != nullptr ? root->layer->height() : 0;
 }
 
+int WindowComposer::compose_now(image::ObjectNode& node) {
+  bool root = false;
+  for (const ScreenRecord& s : screens_) root = root || s.root == &node;
+  return compositor_.compose_layer_set(node, !root);
+}
+
 int WindowComposer::compose_all() {
   for (ScreenRecord& s : screens_) {
     if (compositor_.compose_window(s) != 0) return -1;

@@ -27,6 +27,8 @@ class WindowComposer {
   void show(int index, image::ObjectNode* root);
   // Composes windows 0 to 3; 0, or -1 when an error stopped composition.
   int compose_all();
+  // Recomposes one layer set at once (a window's root as a root); 0 or -1.
+  int compose_now(image::ObjectNode& node);
   // After a drawn frame: clears every mark under the display tree's first node.
   void end_drawn_frame(image::ObjectNode* display_first) { reset_frame_rects(display_first); }
 

@@ -225,6 +225,18 @@ LAYER_SET "set/" file="pic")");
   EXPECT_EQ(r.message(), 101280u) << "a file for an existing layer set";
 }
 
+TEST_F(LayerSet, AResizedLayerSetIsRecomposedAtOnce) {
+  // No frame passes between the resize and the reads: the set's own pixels
+  // must already hold its child.
+  Result r = run_lines(R"(LAYER_SET "set/" width=20 height=20 order=1
+LAYER_SET "set/c" file="pic" order=1 x=2 y=2
+LAYER_SET "set/" width=30
+LAYER_GET "set/" result=n[0] colour=1 point_x=3 point_y=3
+LAYER_GET "set/" result=n[1] colour=1 point_x=15 point_y=15)");
+  EXPECT_EQ(r.n(0), 0xFF0000) << "the child's red";
+  EXPECT_EQ(r.n(1), 0) << "cleared where no child is";
+}
+
 TEST_F(LayerSet, TheCaptureLayerIsSetClearedAndForgottenOnDelete) {
   struct Case {
     const char* lines;
