@@ -1,6 +1,7 @@
 // One engine: owns every subsystem's state for one run of one game.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,7 @@ class Engine {
   // The keyboard, mouse and joystick entries scripts read.
   input::InputTable& input_table() { return input_.table(); }
   input::InputSwitches& input_switches() { return input_.switches; }
+  const input::InputDevices& input_devices() const { return input_; }
 
   // Asks for another script pass in the current frame (the task-start command).
   void request_run_again() { run_again_ = true; }
@@ -143,6 +145,7 @@ class Engine {
   void stop_windows();
   void on_input(const platform::InputEvent& event);
   void sample_input();
+  input::MouseView mouse_view(int window);
   void detect_joysticks();
   void sample_joysticks();
   void update_input();
@@ -210,8 +213,9 @@ class Engine {
   // Input: the window events' state (main thread) and the table.
   input::EventState input_events_;
   input::InputDevices input_;
-  bool main_active_ = true;
-  int mouse_client_x_ = 0, mouse_client_y_ = 0;
+  // Per window, from its own events: focus and the cursor's client position.
+  std::array<std::uint8_t, input::kScreens> window_focus_{1, 0, 0, 0};
+  std::array<int, input::kScreens> mouse_client_x_{}, mouse_client_y_{};
   int joystick_count_ = 0;  // 0: no joystick present
   input::CornerExit corner_exit_;
   std::atomic<bool> close_requested_{false};

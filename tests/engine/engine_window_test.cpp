@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "qbn_writer/expression_assembler.h"
 #include "vm/interpreter.h"
 
 namespace mireta::testing {
@@ -134,6 +135,56 @@ TEST_F(EngineWindow, PausedScriptsOnTheFrameThreadLeaveTheEventsToTheMainThread)
   EXPECT_GE(v.pumps.load(), 50);
   EXPECT_EQ(engine.frame_counter_a(), 1u);  // the first frame waited until the end
   EXPECT_EQ(engine.frame_thread_state(), ThreadState::kFinished);
+}
+
+// Two windows of 640 x 480; the cursor moves over the main window on the
+// first loop pass and over sub-window 1 on the second.
+class TwoWindowVideo final : public platform::Video {
+ public:
+  platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
+  bool pump_events() override {
+    using Kind = platform::InputEvent::Kind;
+    ++pumps_;
+    if (handler_ && pumps_ == 1) handler_({Kind::kMotion, 0, false, 100, 50, 0});
+    if (handler_ && pumps_ == 2) handler_({Kind::kMotion, 0, false, 5, 7, 1});
+    return !closing_;
+  }
+  void post_close_request(int window) override {
+    if (window == 0) closing_ = true;
+  }
+  void raise_main_window() override {}
+  void set_cursor_visible(bool) override {}
+  bool view_size(int index, int& w, int& h) override {
+    w = 640;
+    h = 480;
+    return index <= 1;
+  }
+  void set_input_handler(platform::InputHandler handler) override { handler_ = std::move(handler); }
+
+ private:
+  platform::InputHandler handler_;
+  int pumps_ = 0;
+  std::atomic<bool> closing_{false};
+};
+
+TEST_F(EngineWindow, EachWindowKeepsItsOwnCursorPosition) {
+  // SYSTEM waits a frame and jumps back, for ever.
+  qbn_writer::MinimalGameOptions o;
+  o.commands = qbn_writer::standard_command_definitions();
+  qbn_writer::ExpressionAssembler one;
+  one.byte_number(1);
+  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
+  o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
+  write_game(o);
+  auto platform = make_platform();
+  platform->set_video(std::make_unique<TwoWindowVideo>());
+  Engine engine(*platform, options(4));
+  engine.run();
+  using input::MousePosition;
+  EXPECT_EQ(engine.input_devices().mouse(0), (MousePosition{100, 50, 0, 0}));
+  // Window 1 has no game size yet: its position is its own, outside.
+  EXPECT_EQ(engine.input_devices().mouse(1), (MousePosition{5, 7, 1, 1}));
+  EXPECT_EQ(engine.input_devices().mouse(2), MousePosition{});
 }
 
 }  // namespace
