@@ -15,6 +15,7 @@
 #include "persist/user_dirs.h"
 #include "persist/user_settings.h"
 #include "platform/files.h"
+#include "vm/interpreter.h"
 #include "vm/project_config.h"
 
 namespace mireta {
@@ -126,6 +127,7 @@ bool Engine::start_windows() {
 void Engine::serve_windows() {
   if (!windows_ || !windows_->queue.on_main_thread()) return;
   windows_->queue.serve();
+  windows_->modes->follow_screen_saver_setting(windows_->suppress_screen_saver != 0);
   windows_->mailbox.deliver([this](int index, const platform::PresentFrame& frame) {
     platform_.video().present(index, frame);
   });
@@ -147,6 +149,8 @@ bool Engine::wait_while_paused() {
 
 void Engine::present_windows() {
   if (!composer_ || !windows_) return;
+  if (interpreter_)
+    windows_->suppress_screen_saver = interpreter_->settings().suppress_screen_saver;
   const display::PresentState p = windows_->modes->present_state();
   display::WindowComposer::ViewState state;
   state.view = p.view;

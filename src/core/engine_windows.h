@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "display/display_options.h"
@@ -22,6 +23,7 @@ struct EngineWindows {
   display::DropList drops;
   std::unique_ptr<display::WindowRequests> requests;
   std::atomic<bool> screenshot_wanted{false};
+  std::atomic<std::uint8_t> suppress_screen_saver{0};  // the scripts' setting
   int screenshot_count = 0;
 };
 

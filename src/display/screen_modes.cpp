@@ -208,6 +208,13 @@ void ScreenModes::apply_limits() {
     video_.set_client_limits(0, l.min.w, l.min.h, 0, 0);
 }
 
+void ScreenModes::follow_screen_saver_setting(bool suppress) {
+  const bool allowed = settings_.screen_saver || !suppress;
+  if (screen_saver_allowed_ == allowed) return;
+  screen_saver_allowed_ = allowed;
+  video_.set_screen_saver_allowed(allowed);
+}
+
 int ScreenModes::set_screen_mode(int mode) {
   if (mode == 1) {
     if (full_screen_) return 0;
@@ -257,7 +264,10 @@ bool ScreenModes::enter_full_screen() {
 
 void ScreenModes::leave_full_screen() {
   if (full_screen_) video_.set_full_screen(0, {});
-  if (maximised_ && !settings_.resizable) video_.set_resizable(0, false);
+  // A window maximised before full screen comes back restored.
+  const bool was_maximised = maximised_;
+  if (was_maximised && !settings_.resizable) video_.set_resizable(0, false);
+  if (was_maximised) video_.restore_window(0);
   full_screen_ = false;
   maximised_ = false;
   view_ = saved_view_;

@@ -89,6 +89,10 @@ class ScreenModes {
   // Whether the GPU renderer must rebuild its device (it is told so when the
   // window moves to another monitor while windowed).
   bool take_gpu_reset() { return gpu_reset_.exchange(false); }
+  // The scripts' suppress-screen-saver setting: the desktop's screen saver
+  // is kept off while it is on, except when this program is the screen
+  // saver. Tells the desktop only about changes.
+  void follow_screen_saver_setting(bool suppress);
   // 0 windowed, 1 full screen. 1 when the mode changed (also after a
   // switch that failed and went back to windowed), 0 when it already was.
   int set_screen_mode(int mode);
@@ -139,6 +143,7 @@ class ScreenModes {
   std::optional<Size> requested_client_;
   bool refused_ = false;
   std::atomic<bool> gpu_reset_{false};
+  std::optional<bool> screen_saver_allowed_;
 
   mutable std::mutex present_mutex_;
   PresentState present_;

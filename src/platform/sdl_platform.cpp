@@ -147,6 +147,12 @@ class SdlVideo final : public Video {
     return windows_.at(index) != nullptr && windows_.at(index)->set_full_screen(request);
   }
   void warp_mouse(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
+  void set_screen_saver_allowed(bool allowed) override {
+    if (allowed)
+      SDL_EnableScreenSaver();
+    else
+      SDL_DisableScreenSaver();
+  }
   std::optional<bool> ask_yes_no(const std::string& caption, const std::string& text) override {
     return windows_.ask_yes_no(caption, text);
   }

@@ -143,6 +143,8 @@ class Video {
     return false;
   }
   virtual void warp_mouse(int /*x*/, int /*y*/) {}
+  // Whether the desktop's screen saver may start while the program runs.
+  virtual void set_screen_saver_allowed(bool /*allowed*/) {}
   // A Yes/No question box; nullopt when no box could be shown.
   virtual std::optional<bool> ask_yes_no(const std::string& /*caption_utf8*/,
                                          const std::string& /*text_utf8*/) {

@@ -31,6 +31,7 @@ class FakeVideo final : public platform::Video {
   }
   void restore_window(int index) override { restored.push_back(index); }
   void set_resizable(int index, bool on) override { resizable_changes.push_back({index, on}); }
+  void set_screen_saver_allowed(bool allowed) override { screen_saver.push_back(allowed); }
   std::optional<platform::DisplayInfo> display_info(int) override { return info; }
   bool set_full_screen(int, const platform::FullScreenRequest& request) override {
     full_screen_requests.push_back(request);
@@ -59,6 +60,7 @@ class FakeVideo final : public platform::Video {
 
   std::vector<int> opened, closed, restored;
   std::vector<std::pair<int, bool>> resizable_changes;
+  std::vector<bool> screen_saver;
   std::vector<platform::WindowSpec> specs;
   std::vector<Resize> resizes;
   Limits limits;

@@ -133,10 +133,23 @@ TEST(ScreenModes, AFixedSizeWindowHasASizingBorderOnlyWhileMaximised) {
   using Change = std::pair<int, bool>;
   EXPECT_EQ(f.video.resizable_changes,
             (std::vector<Change>{{0, true}, {0, false}, {0, true}, {0, false}}));
+  EXPECT_EQ(f.video.restored, (std::vector<int>{0}));  // maximised before: restored after
   Fixture resizable;  // a resizable window keeps its border throughout
   resizable.send(Kind::kMaximised);
   resizable.send(Kind::kRestored);
   EXPECT_TRUE(resizable.video.resizable_changes.empty());
+}
+
+TEST(ScreenModes, TheScreenSaverFollowsTheSetting) {
+  Fixture f;
+  for (bool suppress : {false, false, true, true, false})
+    f.modes.follow_screen_saver_setting(suppress);
+  EXPECT_EQ(f.video.screen_saver, (std::vector<bool>{true, false, true}));  // changes only
+  ScreenSettings saver;
+  saver.screen_saver = true;  // this program is the screen saver: never kept off
+  Fixture g(saver);
+  g.modes.follow_screen_saver_setting(true);
+  EXPECT_EQ(g.video.screen_saver, (std::vector<bool>{true}));
 }
 
 TEST(ScreenModes, ResizeFitsTheClientToTheGameAspect) {

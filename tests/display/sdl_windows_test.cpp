@@ -148,6 +148,10 @@ TEST_F(SdlWindowsTest, ModesAndWindowCalls) {
   video().present(1, {});  // black
   video().close_window(1);
   EXPECT_FALSE(video().view_size(1, w, h));
+  video().set_screen_saver_allowed(false);
+  EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+  video().set_screen_saver_allowed(true);
+  EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
 
 TEST_F(SdlWindowsTest, ThePictureLandsInItsRectangleOnBlack) {

@@ -26,8 +26,10 @@ class WindowVideo final : public platform::Video {
     specs.push_back(spec);
     return opens_;
   }
+  void set_screen_saver_allowed(bool allowed) override { screen_saver.push_back(allowed); }
 
   std::vector<platform::WindowSpec> specs;
+  std::vector<bool> screen_saver;
 
  private:
   bool opens_;
@@ -69,6 +71,28 @@ TEST_F(EngineWindow, TheProjectSwitchesShapeTheMainWindow) {
     EXPECT_FALSE(v.specs[0].always_on_top);
     EXPECT_TRUE(v.specs[0].main);
   }
+}
+
+TEST_F(EngineWindow, ScriptsKeepTheScreenSaverOff) {
+  // ENGINE_SET suppress-screen-saver=1, then wait a frame for ever.
+  qbn_writer::MinimalGameOptions o;
+  o.commands = qbn_writer::standard_command_definitions();
+  qbn_writer::ExpressionAssembler one;
+  one.byte_number(1);
+  qbn_writer::CommandEntry suppress{91, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
+  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
+  o.scripts = {qbn_writer::ScriptFile{{suppress, wait, qbn_writer::jump_command("SYSTEM_START")}}};
+  write_game(o);
+  auto platform = make_platform();
+  auto video = std::make_unique<WindowVideo>(true);
+  WindowVideo& v = *video;
+  platform->set_video(std::move(video));
+  EngineOptions opts = options(4);
+  opts.headless = false;
+  Engine engine(*platform, opts);
+  EXPECT_EQ(engine.run(), Engine::kExitNormal);
+  // Allowed from the start, as the desktop has it; off once the scripts ask.
+  EXPECT_EQ(v.screen_saver, (std::vector<bool>{true, false}));
 }
 
 TEST_F(EngineWindow, NoMainWindowEndsTheStartWithABox) {
