@@ -99,7 +99,7 @@ void ScreenModes::on_close(int index) {
       events_.close_request = 1;
       break;
     case CloseAction::kAsk:
-      ask_and_close();
+      ask_and_close(index);
       break;
     case CloseAction::kQuit:
       if (hooks_.quit) hooks_.quit();
@@ -115,9 +115,9 @@ void ScreenModes::on_close(int index) {
 
 // Frames wait while the question is open; without a box the answer is No,
 // so nothing is lost.
-void ScreenModes::ask_and_close() {
+void ScreenModes::ask_and_close(int index) {
   if (hooks_.hold_frames) hooks_.hold_frames(true);
-  const std::optional<bool> yes = video_.ask_yes_no(platform::cp932_to_utf8(window(0).title),
+  const std::optional<bool> yes = video_.ask_yes_no(platform::cp932_to_utf8(window(index).title),
                                                     platform::cp932_to_utf8(kCloseQuestion));
   if (hooks_.hold_frames) hooks_.hold_frames(false);
   if (yes.value_or(false) && hooks_.quit) hooks_.quit();
@@ -141,6 +141,11 @@ void ScreenModes::on_resized(int index, Size client) {
     }
   }
   publish();
+}
+
+void ScreenModes::request_size_reset() {
+  events_.menu_command = kSizeResetCommand;
+  if (settings_.gpu_active && settings_.change_resolution) gpu_reset_ = true;
 }
 
 void ScreenModes::on_maximised(int index) {

@@ -84,8 +84,9 @@ class ScreenModes {
   // game size). false when the window could not be made.
   bool create_window(int index, const std::string& title_cp932, Size game, Size client = {});
   // The size-reset request (the platform offers no system menu for it):
-  // scripts see 30001 as the last menu command.
-  void request_size_reset() { events_.menu_command = kSizeResetCommand; }
+  // scripts see 30001 as the last menu command, and a GPU mode rebuilds its
+  // device when change-resolution is on.
+  void request_size_reset();
   // Whether the GPU renderer must rebuild its device (it is told so when the
   // window moves to another monitor while windowed).
   bool take_gpu_reset() { return gpu_reset_.exchange(false); }
@@ -114,7 +115,7 @@ class ScreenModes {
  private:
   static std::size_t slot(int index) { return static_cast<std::size_t>(index & 3); }
   void on_close(int index);
-  void ask_and_close();
+  void ask_and_close(int index);
   void on_resized(int index, Size client);
   void on_maximised(int index);
   void on_minimised(int index);

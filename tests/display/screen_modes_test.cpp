@@ -389,6 +389,20 @@ TEST(ScreenModes, SizeResetReachesTheScripts) {
   Fixture f;
   f.modes.request_size_reset();
   EXPECT_EQ(f.modes.script_events().menu_command.load(), 30001);
+  EXPECT_FALSE(f.modes.take_gpu_reset());
+  ScreenSettings gpu;
+  gpu.gpu_active = true;
+  Fixture g(gpu);
+  g.modes.request_size_reset();
+  EXPECT_TRUE(g.modes.take_gpu_reset());
+}
+
+TEST(ScreenModes, TheCloseQuestionNamesTheWindowBeingClosed) {
+  Fixture f;
+  f.modes.create_window(2, "Sub", {320, 240});
+  f.modes.window(2).close_state = 1;
+  f.send(Kind::kClose, 2);
+  EXPECT_EQ(f.video.questions, (std::vector<std::string>{"Sub|終了します。よろしいですか？"}));
 }
 
 }  // namespace
