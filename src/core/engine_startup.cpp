@@ -254,8 +254,10 @@ bool Engine::check_screen_size() {
   int width = project_config_->screen_width;
   int height = project_config_->screen_height;
   if (flags_.screen_saver) {
-    width = desktop_.width;
-    height = desktop_.height;
+    // The screen saver's main screen is the desktop, for the window and the
+    // display tree alike.
+    width = project_config_->screen_width = desktop_.width;
+    height = project_config_->screen_height = desktop_.height;
   }
   InitialWindowSize window = initial_window_size(width, height, desktop_);
   if (window.width > kMaxScreenWidth) {

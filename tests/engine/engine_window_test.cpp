@@ -1,8 +1,12 @@
 // The main window at start-up: the project's frame and sizing switches shape
 // it, and a desktop that cannot make it ends the start with a box.
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
+
+#include "core/appended_block.h"
 
 #include "engine_fixture.h"
 #include "qbn_writer/expression_assembler.h"
@@ -93,6 +97,34 @@ TEST_F(EngineWindow, ScriptsKeepTheScreenSaverOff) {
   EXPECT_EQ(engine.run(), Engine::kExitNormal);
   // Allowed from the start, as the desktop has it; off once the scripts ask.
   EXPECT_EQ(v.screen_saver, (std::vector<bool>{true, false}));
+}
+
+TEST_F(EngineWindow, AsScreenSaverTheWindowCoversTheDesktopAndStaysOnTop) {
+  write_game();
+  // A copy of this test program with a screen-saver block appended.
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  const std::vector<std::uint8_t> exe((std::istreambuf_iterator<char>(in)), {});
+  const auto preview = encode_preview_bitmap({2, 2, std::vector<std::uint8_t>(12, 0x80)});
+  const auto bytes = append_block(exe, preview, std::vector<std::uint8_t>(64, 0));
+  const auto saver = root_ / "saver";
+  std::ofstream(saver, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  auto platform = make_platform();
+  auto video = std::make_unique<WindowVideo>(true);
+  WindowVideo& v = *video;
+  platform->set_video(std::move(video));
+  EngineOptions opts = options(2);
+  opts.headless = false;
+  opts.executable_path = saver.string();
+  opts.game_args = {"/s"};
+  Engine engine(*platform, opts);
+  engine.run();
+  ASSERT_TRUE(engine.flags().screen_saver);
+  ASSERT_EQ(v.specs.size(), 1u);
+  EXPECT_EQ(v.specs[0].width, 1920);
+  EXPECT_EQ(v.specs[0].height, 1080);
+  EXPECT_TRUE(v.specs[0].always_on_top);
 }
 
 TEST_F(EngineWindow, NoMainWindowEndsTheStartWithABox) {
