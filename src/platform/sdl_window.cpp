@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/program_icon.h"
+
 namespace mireta::platform {
 namespace {
 
@@ -24,6 +26,7 @@ SdlWindow::SdlWindow(const WindowSpec& spec) {
   // The title is data: SDL never formats it.
   window_ = SDL_CreateWindow(spec.title_utf8.c_str(), at, at, spec.width, spec.height, flags);
   if (window_ == nullptr) return;
+  set_icon();
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   // On a high-DPI screen the window units are larger than pixels: make the
@@ -31,6 +34,15 @@ SdlWindow::SdlWindow(const WindowSpec& spec) {
   int uw = 0, uh = 0, pw = 0, ph = 0;
   scale(uw, uh, pw, ph);
   if (pw > 0 && ph > 0 && (uw != pw || uh != ph)) resize_client(spec.width, spec.height);
+}
+
+void SdlWindow::set_icon() {
+  IconPixels icon = program_icon();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;  // a window without its icon is still a window
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 SdlWindow::~SdlWindow() {

@@ -37,6 +37,7 @@ class SdlWindow {
   int to_pixels(int v, bool horizontal) const;
 
  private:
+  void set_icon();
   bool fit_texture(int w, int h);
   void show_once();
   // Window units per pixel, per axis, as a fraction (units, pixels).
