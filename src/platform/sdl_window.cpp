@@ -9,6 +9,16 @@ namespace {
 
 constexpr int kNoLimit = 16384;
 
+// Framed sub-windows open at the top left; every other window is centred
+// in the first monitor's work area (the desktop without its panels), or at
+// the top left when that is unknown.
+void centre_in_work_area(int w, int h, int& x, int& y) {
+  SDL_Rect work{};
+  if (SDL_GetDisplayUsableBounds(0, &work) != 0) return;
+  x = work.x + work.w / 2 - w / 2;
+  y = work.y + work.h / 2 - h / 2;
+}
+
 DisplayMode mode_of(const SDL_DisplayMode& m) {
   return {m.w, m.h, static_cast<int>(SDL_BITSPERPIXEL(m.format))};
 }
@@ -21,10 +31,10 @@ SdlWindow::SdlWindow(const WindowSpec& spec) {
   if (!spec.framed) flags |= SDL_WINDOW_BORDERLESS;
   if (spec.always_on_top) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   if (spec.skip_taskbar) flags |= SDL_WINDOW_SKIP_TASKBAR;
-  // Framed sub-windows open at the top left, every other window centred.
-  const int at = !spec.main && spec.framed ? 0 : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  int x = 0, y = 0;
+  if (spec.main || !spec.framed) centre_in_work_area(spec.width, spec.height, x, y);
   // The title is data: SDL never formats it.
-  window_ = SDL_CreateWindow(spec.title_utf8.c_str(), at, at, spec.width, spec.height, flags);
+  window_ = SDL_CreateWindow(spec.title_utf8.c_str(), x, y, spec.width, spec.height, flags);
   if (window_ == nullptr) return;
   set_icon();
   renderer_ = SDL_CreateRenderer(window_, -1, 0);

@@ -177,6 +177,18 @@ TEST_F(SdlWindowsTest, ThePictureLandsInItsRectangleOnBlack) {
   EXPECT_EQ(read(50, 40), 0u);
 }
 
+TEST_F(SdlWindowsTest, TheMainWindowOpensCentredInTheWorkAreaAFramedSubWindowAtTheTopLeft) {
+  SDL_Rect work{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &work), 0);
+  int x = -1, y = -1;
+  SDL_GetWindowPosition(SDL_GetWindowFromID(id_of("Main")), &x, &y);
+  EXPECT_EQ(x, work.x + work.w / 2 - 32);  // 64 x 48
+  EXPECT_EQ(y, work.y + work.h / 2 - 24);
+  SDL_GetWindowPosition(SDL_GetWindowFromID(id_of("Sub")), &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+}
+
 TEST_F(SdlWindowsTest, MotionAndFocusNameTheirWindow) {
   std::vector<InputEvent> input;
   video().set_input_handler([&](const InputEvent& e) { input.push_back(e); });
