@@ -149,6 +149,7 @@ class Engine {
   void detect_joysticks();
   void sample_joysticks();
   void update_input();
+  void check_inactive_pause();
   void write_screenshot();
   void start_frame_thread();
   void frame_thread_main();

@@ -56,6 +56,7 @@ void Engine::on_input(const platform::InputEvent& e) {
     case Kind::kFocus:
       if (e.window >= 0 && e.window < input::kScreens)
         window_focus_[static_cast<std::size_t>(e.window)] = e.down ? 1 : 0;
+      if (e.window == 0 && windows_) windows_->main_window_active = e.down;
       if (!e.down) input_events_.release_all();
       break;
   }

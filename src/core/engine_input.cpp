@@ -37,6 +37,7 @@ void Engine::update_input() {
     input_.switches = {s.keyboard_enabled, s.mouse_enabled, s.joystick_enabled};
   }
   input_.update();
+  check_inactive_pause();
 }
 
 // The cursor and the question belong to the main thread: from the frame

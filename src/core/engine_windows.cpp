@@ -138,6 +138,7 @@ void Engine::serve_windows() {
 // main thread only: the frame thread waits for the main thread's next pass
 // instead of pumping. false once the program is closing.
 bool Engine::wait_while_paused() {
+  check_inactive_pause();
   if (windows_ && !windows_->queue.on_main_thread()) {
     windows_->pump_beat.wait_next(std::chrono::milliseconds(10));
     return flags_.running != 0 && flags_.quit == 0;
@@ -194,6 +195,31 @@ void Engine::write_key_screenshot() {
 void Engine::note_screenshot_key(int virtual_key, bool down) {
   if (windows_ && down && virtual_key != 0 && virtual_key == windows_->options.screenshot_key)
     windows_->screenshot_wanted = true;
+}
+
+// Scripts stop while the main window is inactive unless they run when
+// inactive; the running play timers skip the time spent paused. On the
+// thread that runs frames: once per frame, and again while paused.
+void Engine::check_inactive_pause() {
+  if (!interpreter_ || !windows_) return;
+  vm::EngineSettings& s = interpreter_->settings();
+  vm::PlayTimers& timers = interpreter_->timers();
+  const bool active = windows_->main_window_active.load();
+  s.window_active = active ? 1 : 0;
+  display::InactivePause pause;
+  pause.run_when_inactive = s.run_when_inactive;
+  pause.paused = s.paused;
+  pause.pause_start = windows_->pause_start;
+  // Play timers 1-4 are the time bases; their running bytes the compensation.
+  for (int k = 0; k < display::InactivePause::kTimeBases; ++k) {
+    pause.time_bases[k] = timers.base[static_cast<std::size_t>(k) + 1];
+    pause.compensation[k] = timers.running[static_cast<std::size_t>(k) + 1];
+  }
+  pause.check(active, clock_.now_ms());
+  s.paused = pause.paused;
+  windows_->pause_start = pause.pause_start;
+  for (int k = 0; k < display::InactivePause::kTimeBases; ++k)
+    timers.base[static_cast<std::size_t>(k) + 1] = pause.time_bases[k];
 }
 
 // Shutdown, main thread: nobody waits for window requests any more, and

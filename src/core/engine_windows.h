@@ -24,6 +24,8 @@ struct EngineWindows {
   std::unique_ptr<display::WindowRequests> requests;
   std::atomic<bool> screenshot_wanted{false};
   std::atomic<std::uint8_t> suppress_screen_saver{0};  // the scripts' setting
+  std::atomic<bool> main_window_active{true};          // from the main window's focus events
+  std::uint32_t pause_start = 0;                       // the thread that runs frames
   int screenshot_count = 0;
 };
 

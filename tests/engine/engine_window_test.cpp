@@ -160,9 +160,11 @@ class PausingVideo final : public platform::Video {
   void raise_main_window() override {}
   void set_cursor_visible(bool) override {}
   bool open_window(int, const platform::WindowSpec&) override { return true; }
-  // Set up before the frame thread starts: the scripts begin paused.
-  void set_input_handler(platform::InputHandler) override {
-    engine->interpreter()->settings().paused = 1;
+  // Before the frame thread starts: scripts stop while the main window is
+  // inactive, and it is.
+  void set_input_handler(platform::InputHandler handler) override {
+    engine->interpreter()->settings().run_when_inactive = 0;
+    handler({platform::InputEvent::Kind::kFocus, 0, false});
   }
 
   Engine* engine = nullptr;
@@ -191,6 +193,59 @@ TEST_F(EngineWindow, PausedScriptsOnTheFrameThreadLeaveTheEventsToTheMainThread)
   EXPECT_GE(v.pumps.load(), 50);
   EXPECT_EQ(engine.frame_counter_a(), 1u);  // the first frame waited until the end
   EXPECT_EQ(engine.frame_thread_state(), ThreadState::kFinished);
+  EXPECT_EQ(engine.interpreter()->settings().paused, 1);
+}
+
+// Single-thread mode: the main window is inactive from the start and gets
+// the focus back on the twentieth loop pass.
+class RefocusVideo final : public platform::Video {
+ public:
+  platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
+  bool pump_events() override {
+    if (++pumps == 20) handler_({platform::InputEvent::Kind::kFocus, 0, true});
+    return !closing_;
+  }
+  void post_close_request(int window) override {
+    if (window == 0) closing_ = true;
+  }
+  void raise_main_window() override {}
+  void set_cursor_visible(bool) override {}
+  bool open_window(int, const platform::WindowSpec&) override { return true; }
+  void set_input_handler(platform::InputHandler handler) override {
+    handler_ = std::move(handler);
+    engine->interpreter()->settings().run_when_inactive = 0;
+    handler_({platform::InputEvent::Kind::kFocus, 0, false});
+  }
+
+  Engine* engine = nullptr;
+  int pumps = 0;
+
+ private:
+  platform::InputHandler handler_;
+  bool closing_ = false;
+};
+
+TEST_F(EngineWindow, ScriptsWaitForTheMainWindowToBeActiveAgain) {
+  qbn_writer::MinimalGameOptions o;
+  o.commands = qbn_writer::standard_command_definitions();
+  qbn_writer::ExpressionAssembler one;
+  one.byte_number(1);
+  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
+  o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
+  write_game(o);
+  auto platform = make_platform();
+  auto video = std::make_unique<RefocusVideo>();
+  RefocusVideo& v = *video;
+  platform->set_video(std::move(video));
+  EngineOptions opts = options(5);
+  opts.headless = false;
+  Engine engine(*platform, opts);
+  v.engine = &engine;
+  EXPECT_EQ(engine.run(), Engine::kExitNormal);
+  EXPECT_EQ(engine.frame_counter_a(), 5u);
+  EXPECT_GE(v.pumps, 20);  // the paused scripts kept the events flowing
+  EXPECT_EQ(engine.interpreter()->settings().paused, 0);
+  EXPECT_EQ(engine.interpreter()->settings().window_active, 1);
 }
 
 // Two windows of 640 x 480; the cursor moves over the main window on the
