@@ -67,19 +67,6 @@ TEST_F(Program, TheDemoBuiltByCMakeRuns) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
-TEST_F(Program, TheDemoCountsItsFramesAndQuits) {
-  const std::string dump = temp_ / "variables.json";
-  Outcome r = run(MIRETA_BINARY_DIR "/src/app/mireta",
-                  "--headless --fixed-step --frames 1000 --dump-variables '" + dump + "' '" +
-                      MIRETA_BINARY_DIR "/games/demo'");
-  EXPECT_EQ(r.status, 0) << r.output;
-  const std::vector<std::uint8_t> bytes = platform::read_file(dump).bytes;
-  const std::string json(bytes.begin(), bytes.end());
-  EXPECT_NE(json.find("{\"number\":1000,\"type\":\"integer\",\"dimensions\":[],\"values\":[300]}"),
-            std::string::npos)
-      << json;
-}
-
 TEST_F(Program, ResourcesAreCopiedBesideQsbinAndARebuildReplacesTheGame) {
   const fs::path src = temp_ / "src";
   write(src / "project.txt", "script \"main.mrs\"\n");
@@ -120,7 +107,9 @@ TEST_F(Program, DumpPrintsAGameAndItsFilesAndWritesASourceFolderThatRebuilds) {
   ASSERT_EQ(builder(quote(MIRETA_SOURCE_DIR "/games/demo") + " " + quote(out)).status, 0);
   Outcome whole = builder("--dump " + quote(out));
   EXPECT_EQ(whole.status, 0);
-  EXPECT_NE(whole.output.find("*SYSTEM_START\nLOOP $1001"), std::string::npos) << whole.output;
+  EXPECT_NE(whole.output.find("*SYSTEM_START\nLAYER_SET \"bg\" file=\"cg/title_bg\" order=1\n"),
+            std::string::npos)
+      << whole.output;
   Outcome file = builder("--dump " + quote(out + "/qsbin/qst00000.qbn"));
   EXPECT_NE(file.output.find("  WAIT 1\n"), std::string::npos) << file.output;
   Outcome wrong_key =
