@@ -351,8 +351,6 @@ void Engine::fill_system_facts() {
   facts.save_folder_choice = folders_->save_location_mode;
   facts.start_time = vm::current_local_time(clock_.now_ms());
   vm::EngineSettings& settings = interpreter_->settings();
-  // Scripts run on while the window is inactive until they ask otherwise.
-  settings.run_when_inactive = 1;
   settings.game_width = project_config_->screen_width;
   settings.game_height = project_config_->screen_height;
 }

@@ -58,9 +58,9 @@ struct EngineSettings {
   std::uint8_t cursor_pending = 0;  // 1 show, 2 hide
   std::uint8_t cursor_visible = 1;
   std::int32_t frame_rate = 60;
-  std::int64_t frame_skip_allowed = 0;
+  std::int64_t frame_skip_allowed = 1;
   std::uint8_t suppress_screen_saver = 0;
-  std::uint8_t run_when_inactive = 0;
+  std::uint8_t run_when_inactive = 1;
   std::uint8_t window_active = 1;
   std::uint8_t paused = 0;
   std::int32_t game_width = 640, game_height = 480;

@@ -150,6 +150,7 @@ JUMP "T"
 
 TEST(Dispatch, PausedScriptsWaitInsideTheCommandUntilResumed) {
   ScriptRun run("GLOBAL INT a = 0\n*SYSTEM_START\na = 1\nQUIT\n");
+  run.in->settings().run_when_inactive = 0;
   run.in->settings().paused = 1;
   run.host.resume_after = 3;
   run.frames(1);
@@ -157,6 +158,7 @@ TEST(Dispatch, PausedScriptsWaitInsideTheCommandUntilResumed) {
   EXPECT_EQ(run.i(1000), 1);
 
   ScriptRun closing("GLOBAL INT a = 0\n*SYSTEM_START\na = 1\nQUIT\n");
+  closing.in->settings().run_when_inactive = 0;
   closing.in->settings().paused = 1;
   closing.frames(2);
   EXPECT_EQ(closing.i(1000), 0) << "closing while paused ends the turn";
