@@ -15,10 +15,10 @@
 namespace mireta::testing {
 namespace {
 
-// A desktop whose windows open or fail as told; closing ends the pumping.
-class WindowVideo final : public platform::Video {
+// A desktop of 1920 x 1080 whose windows open; closing the main window
+// ends the pumping. The tests' desktops below change what they need.
+class DesktopVideo : public platform::Video {
  public:
-  explicit WindowVideo(bool opens) : opens_(opens) {}
   platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
   bool pump_events() override { return !closing_; }
   void post_close_request(int window) override {
@@ -26,6 +26,27 @@ class WindowVideo final : public platform::Video {
   }
   void raise_main_window() override {}
   void set_cursor_visible(bool) override {}
+  bool open_window(int, const platform::WindowSpec&) override { return true; }
+
+ protected:
+  std::atomic<bool> closing_{false};
+};
+
+// SYSTEM waits a frame and jumps back, for ever.
+qbn_writer::MinimalGameOptions waiting_game() {
+  qbn_writer::MinimalGameOptions o;
+  o.commands = qbn_writer::standard_command_definitions();
+  qbn_writer::ExpressionAssembler one;
+  one.byte_number(1);
+  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
+  o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
+  return o;
+}
+
+// A desktop whose windows open or fail as told.
+class WindowVideo final : public DesktopVideo {
+ public:
+  explicit WindowVideo(bool opens) : opens_(opens) {}
   bool open_window(int, const platform::WindowSpec& spec) override {
     specs.push_back(spec);
     return opens_;
@@ -37,7 +58,6 @@ class WindowVideo final : public platform::Video {
 
  private:
   bool opens_;
-  std::atomic<bool> closing_{false};
 };
 
 using EngineWindow = EngineFixture;
@@ -146,20 +166,13 @@ TEST_F(EngineWindow, NoMainWindowEndsTheStartWithABox) {
 // Scripts paused from their first command in frame-thread mode: the frame
 // thread must leave the events to the main thread, and closing still ends
 // the run.
-class PausingVideo final : public platform::Video {
+class PausingVideo final : public DesktopVideo {
  public:
-  platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
   bool pump_events() override {
     if (std::this_thread::get_id() != main_) off_main_thread = true;
     if (++pumps == 50) engine->request_close();
     return !closing_;
   }
-  void post_close_request(int window) override {
-    if (window == 0) closing_ = true;
-  }
-  void raise_main_window() override {}
-  void set_cursor_visible(bool) override {}
-  bool open_window(int, const platform::WindowSpec&) override { return true; }
   // Before the frame thread starts: scripts stop while the main window is
   // inactive, and it is.
   void set_input_handler(platform::InputHandler handler) override {
@@ -173,7 +186,6 @@ class PausingVideo final : public platform::Video {
 
  private:
   std::thread::id main_ = std::this_thread::get_id();
-  std::atomic<bool> closing_{false};
 };
 
 TEST_F(EngineWindow, PausedScriptsOnTheFrameThreadLeaveTheEventsToTheMainThread) {
@@ -198,19 +210,12 @@ TEST_F(EngineWindow, PausedScriptsOnTheFrameThreadLeaveTheEventsToTheMainThread)
 
 // Single-thread mode: the main window is inactive from the start and gets
 // the focus back on the twentieth loop pass.
-class RefocusVideo final : public platform::Video {
+class RefocusVideo final : public DesktopVideo {
  public:
-  platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
   bool pump_events() override {
     if (++pumps == 20) handler_({platform::InputEvent::Kind::kFocus, 0, true});
     return !closing_;
   }
-  void post_close_request(int window) override {
-    if (window == 0) closing_ = true;
-  }
-  void raise_main_window() override {}
-  void set_cursor_visible(bool) override {}
-  bool open_window(int, const platform::WindowSpec&) override { return true; }
   void set_input_handler(platform::InputHandler handler) override {
     handler_ = std::move(handler);
     engine->interpreter()->settings().run_when_inactive = 0;
@@ -222,17 +227,10 @@ class RefocusVideo final : public platform::Video {
 
  private:
   platform::InputHandler handler_;
-  bool closing_ = false;
 };
 
 TEST_F(EngineWindow, ScriptsWaitForTheMainWindowToBeActiveAgain) {
-  qbn_writer::MinimalGameOptions o;
-  o.commands = qbn_writer::standard_command_definitions();
-  qbn_writer::ExpressionAssembler one;
-  one.byte_number(1);
-  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
-  o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
-  write_game(o);
+  write_game(waiting_game());
   auto platform = make_platform();
   auto video = std::make_unique<RefocusVideo>();
   RefocusVideo& v = *video;
@@ -250,9 +248,8 @@ TEST_F(EngineWindow, ScriptsWaitForTheMainWindowToBeActiveAgain) {
 
 // Two windows of 640 x 480; the cursor moves over the main window on the
 // first loop pass and over sub-window 1 on the second.
-class TwoWindowVideo final : public platform::Video {
+class TwoWindowVideo final : public DesktopVideo {
  public:
-  platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
   bool pump_events() override {
     using Kind = platform::InputEvent::Kind;
     ++pumps_;
@@ -260,11 +257,6 @@ class TwoWindowVideo final : public platform::Video {
     if (handler_ && pumps_ == 2) handler_({Kind::kMotion, 0, false, 5, 7, 1});
     return !closing_;
   }
-  void post_close_request(int window) override {
-    if (window == 0) closing_ = true;
-  }
-  void raise_main_window() override {}
-  void set_cursor_visible(bool) override {}
   bool view_size(int index, int& w, int& h) override {
     w = 640;
     h = 480;
@@ -275,18 +267,10 @@ class TwoWindowVideo final : public platform::Video {
  private:
   platform::InputHandler handler_;
   int pumps_ = 0;
-  std::atomic<bool> closing_{false};
 };
 
 TEST_F(EngineWindow, EachWindowKeepsItsOwnCursorPosition) {
-  // SYSTEM waits a frame and jumps back, for ever.
-  qbn_writer::MinimalGameOptions o;
-  o.commands = qbn_writer::standard_command_definitions();
-  qbn_writer::ExpressionAssembler one;
-  one.byte_number(1);
-  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
-  o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
-  write_game(o);
+  write_game(waiting_game());
   auto platform = make_platform();
   platform->set_video(std::make_unique<TwoWindowVideo>());
   Engine engine(*platform, options(4));
