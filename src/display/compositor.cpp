@@ -58,6 +58,23 @@ void clear_area(Layer& l, const Rect64& r) {
   }
 }
 
+// Row jobs smaller than this run on the calling thread: handing a job to the
+// workers and waiting for them costs about 4-10 us on a 2-core machine
+// (35 us when the cores are busy), while an alpha blend costs about 0.6 ns
+// per pixel. Measured with the dispatch benchmark's square blends (inline
+// against 2 workers): 96x96 took 5.5 us inline and 6.9 us split, 192x192
+// 23 us inline and 17 us split, so the two cross near 15,000 pixels.
+constexpr std::int64_t kInlinePixels = 16384;
+
+template <typename Job>
+void run_blend(WorkerPool& pool, std::int32_t width, std::int32_t height, const Job& job) {
+  if (std::int64_t{width} * height < kInlinePixels) {
+    if (height > 0) job(0u, RowRange{0, height});
+    return;
+  }
+  pool.run_job(0, height, job);
+}
+
 bool skipped(const Layer& l, const Rect64& r) {
   if (!l.visible || l.opacity == 0) return true;
   if (!l.mask_name.empty() && l.mask_threshold == 0) return true;
@@ -207,7 +224,7 @@ void Compositor::blend_rows(Layer& target, Layer& child, Layer* mask, const Geom
         routines_.masked_row(alpha ? image::RowTable::kMaskAlpha : image::RowTable::kMask,
                              child.blend_mode, child.opacity);
     const std::int32_t* table = mask_table_.data();
-    pool_.run_job(0, g.span_h, [&](unsigned, RowRange rows) {
+    run_blend(pool_, g.span_w, g.span_h, [&](unsigned, RowRange rows) {
       for (std::int32_t r = rows.begin; r < rows.end; ++r) {
         fn(target.image.row(g.dst_y + r) + dcol, child.image.row(g.src_y + r) + col,
            mask->image.row(g.src_y + r) + col, table, bytes);
@@ -218,7 +235,7 @@ void Compositor::blend_rows(Layer& target, Layer& child, Layer* mask, const Geom
   const image::RowFn fn = routines_.row(alpha ? image::RowTable::kAlpha : image::RowTable::kPlain,
                                         child.blend_mode, child.opacity);
   const int opacity = child.opacity;
-  pool_.run_job(0, g.span_h, [&](unsigned, RowRange rows) {
+  run_blend(pool_, g.span_w, g.span_h, [&](unsigned, RowRange rows) {
     for (std::int32_t r = rows.begin; r < rows.end; ++r) {
       fn(target.image.row(g.dst_y + r) + dcol, child.image.row(g.src_y + r) + col, opacity, bytes);
     }

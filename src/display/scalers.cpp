@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "display/bilinear_rows.h"
 #include "display/worker_pool.h"
 
 namespace mireta::display {
@@ -63,17 +64,62 @@ std::vector<std::int64_t> bilinear_positions(std::int64_t from, std::int64_t to,
   return pos;
 }
 
-std::uint8_t lerp_serial(int p00, int p01, int p10, int p11, int fx, int fy) {
-  const int top = (p00 * (256 - fx) + p01 * fx) >> 8;
-  const int bottom = (p10 * (256 - fx) + p11 * fx) >> 8;
-  return static_cast<std::uint8_t>(std::clamp((top * (256 - fy) + bottom * fy) >> 8, 0, 255));
+// Where each usable output column reads the source, and with what weights.
+struct ColumnPlan {
+  std::vector<std::size_t> offsets;
+  std::vector<ColumnWeights> weights;
+};
+
+ColumnPlan plan_columns(const std::vector<std::int64_t>& xs, std::int64_t x_base, std::int32_t c0,
+                        std::int32_t c1) {
+  ColumnPlan plan;
+  for (std::int32_t j = c0; j < c1; ++j) {
+    const std::int64_t p = xs[static_cast<std::size_t>(j)];
+    plan.offsets.push_back(static_cast<std::size_t>(x_base + (p >> 8)) * 4);
+    const auto fx = static_cast<std::uint16_t>(p & 255);
+    const auto left = static_cast<std::uint16_t>(256 - fx);
+    plan.weights.push_back({{left, left, left, left, fx, fx, fx, fx}});
+  }
+  return plan;
 }
 
-std::uint8_t lerp_parallel(int p00, int p01, int p10, int p11, int fx, int fy) {
-  const int v = (((p00 * (256 - fx) + p01 * fx) * (256 - fy)) >> 16) +
-                (((p10 * (256 - fx) + p11 * fx) * fy) >> 16);
-  return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-}
+// The horizontally scaled source rows one worker needs, two at a time:
+// output rows that read the same source rows reuse them, so each source
+// row is scaled once per worker.
+class HorizontalRows {
+ public:
+  HorizontalRows(const BilinearRows& set, const image::PixelImage& src, const ColumnPlan& plan)
+      : set_(set), src_(src), plan_(plan) {
+    for (auto& b : buf_) b.resize(plan.offsets.size() * 4);
+  }
+  // Rows sy and sy + 1 (the spare row below the last source row reads as zero).
+  std::pair<const std::uint16_t*, const std::uint16_t*> pair(std::int64_t sy) {
+    int top = held_[0] == sy ? 0 : held_[1] == sy ? 1 : -1;
+    if (top < 0) {
+      top = held_[0] == sy + 1 ? 1 : 0;
+      fill(top, sy);
+    }
+    const int bottom = 1 - top;
+    if (held_[bottom] != sy + 1) fill(bottom, sy + 1);
+    return {buf_[top].data(), buf_[bottom].data()};
+  }
+
+ private:
+  void fill(int slot, std::int64_t sy) {
+    const std::uint8_t* row = src_.pixels.data() + std::size_t{4} *
+                                                       static_cast<std::size_t>(src_.width) *
+                                                       static_cast<std::size_t>(sy);
+    set_.horizontal(buf_[slot].data(), row, plan_.offsets.data(), plan_.weights.data(),
+                    static_cast<std::int32_t>(plan_.offsets.size()));
+    held_[slot] = sy;
+  }
+
+  const BilinearRows& set_;
+  const image::PixelImage& src_;
+  const ColumnPlan& plan_;
+  std::vector<std::uint16_t> buf_[2];
+  std::int64_t held_[2] = {-1, -1};
+};
 
 }  // namespace
 
@@ -103,6 +149,14 @@ bool scale_nearest(image::PixelImage& dst, const image::PixelImage& src, std::in
 bool scale_bilinear(image::PixelImage& dst, const image::PixelImage& src, std::int64_t x0,
                     std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t out_w100,
                     std::int64_t out_h100, BilinearVariant variant, WorkerPool* pool) {
+  return scale_bilinear_with(packed_bilinear_rows(), dst, src, x0, y0, x1, y1, out_w100, out_h100,
+                             variant, pool);
+}
+
+bool scale_bilinear_with(const BilinearRows& rows_set, image::PixelImage& dst,
+                         const image::PixelImage& src, std::int64_t x0, std::int64_t y0,
+                         std::int64_t x1, std::int64_t y1, std::int64_t out_w100,
+                         std::int64_t out_h100, BilinearVariant variant, WorkerPool* pool) {
   if (!buffer_ok(dst) || !buffer_ok(src) || out_w100 / 100 != dst.width ||
       out_h100 / 100 != dst.height)
     return false;
@@ -116,21 +170,19 @@ bool scale_bilinear(image::PixelImage& dst, const image::PixelImage& src, std::i
   zero_rows(dst, r1, dst.height);
   if (c1 <= c0) zero_rows(dst, r0, r1);
   if (c1 <= c0) return true;
-  const auto lerp = variant == BilinearVariant::kSerial ? lerp_serial : lerp_parallel;
+  const ColumnPlan plan = plan_columns(xs, x0 / 100, c0, c1);
+  const auto vertical =
+      variant == BilinearVariant::kSerial ? rows_set.vertical_serial : rows_set.vertical_parallel;
+  const std::size_t values = plan.offsets.size() * 4;
   auto job = [&](unsigned, RowRange rows) {
+    HorizontalRows cache(rows_set, src, plan);
     for (std::int32_t i = rows.begin; i < rows.end; ++i) {
       std::uint8_t* out = dst.row(i);
       zero_outside(out, dst.width, c0, c1);
-      const std::uint8_t* top = src.row(static_cast<std::int32_t>(row(i)));
-      const std::uint8_t* bottom = top + std::size_t{4} * src.width;
-      const int fy = static_cast<int>(ys[static_cast<std::size_t>(i)] & 255);
-      for (std::int32_t j = c0; j < c1; ++j) {
-        const std::size_t s = std::size_t{4} * static_cast<std::size_t>(col(j));
-        const int fx = static_cast<int>(xs[static_cast<std::size_t>(j)] & 255);
-        for (std::size_t c = 0; c < 4; ++c)
-          out[4 * static_cast<std::size_t>(j) + c] =
-              lerp(top[s + c], top[s + 4 + c], bottom[s + c], bottom[s + 4 + c], fx, fy);
-      }
+      const std::int64_t p = ys[static_cast<std::size_t>(i)];
+      const auto [top, bottom] = cache.pair(y0 / 100 + (p >> 8));
+      vertical(out + std::size_t{4} * static_cast<std::size_t>(c0), top, bottom,
+               static_cast<int>(p & 255), values);
     }
   };
   run_rows(variant == BilinearVariant::kParallel ? pool : nullptr, r0, r1, job);

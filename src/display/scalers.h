@@ -1,5 +1,6 @@
 // The presentation scalers: nearest-neighbour in 16.16 steps, and bilinear
-// with 8-bit weights and a sharpened fraction. Source buffers carry the
+// with 8-bit weights and a sharpened fraction (separable: each source row is
+// scaled across once, then pairs of such rows are blended per output row). Source buffers carry the
 // spare row and pixel of every picture buffer.
 #pragma once
 
@@ -23,6 +24,14 @@ enum class BilinearVariant { kSerial, kParallel };
 bool scale_bilinear(image::PixelImage& dst, const image::PixelImage& src, std::int64_t x0,
                     std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t out_w100,
                     std::int64_t out_h100, BilinearVariant variant, WorkerPool* pool);
+
+struct BilinearRows;
+// As scale_bilinear, with the given row routines (every set gives the same
+// bytes; tests compare them).
+bool scale_bilinear_with(const BilinearRows& rows_set, image::PixelImage& dst,
+                         const image::PixelImage& src, std::int64_t x0, std::int64_t y0,
+                         std::int64_t x1, std::int64_t y1, std::int64_t out_w100,
+                         std::int64_t out_h100, BilinearVariant variant, WorkerPool* pool);
 
 // The whole source into the whole destination, as presentation does.
 bool scale_whole_bilinear(image::PixelImage& dst, const image::PixelImage& src,

@@ -301,7 +301,9 @@ TEST(Compose, SameResultForOneToFourWorkers) {
     c.compose_layer_set(s.root(), false);
     return s.root_layer().image.pixels;
   };
-  for (std::int32_t h : {1, 3, 9}) {
+  // Small layers run on the calling thread; 5 x 4000 pixels is large enough
+  // to be split among the workers.
+  for (std::int32_t h : {1, 3, 9, 4000}) {
     const auto one = compose_with(1, h);
     for (unsigned n = 2; n <= 4; ++n) EXPECT_EQ(compose_with(n, h), one) << n << " workers, " << h;
   }
