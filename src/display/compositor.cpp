@@ -59,11 +59,13 @@ void clear_area(Layer& l, const Rect64& r) {
 }
 
 // Row jobs smaller than this run on the calling thread: handing a job to the
-// workers and waiting for them costs about 4-10 us on a 2-core machine
-// (35 us when the cores are busy), while an alpha blend costs about 0.6 ns
-// per pixel. Measured with the dispatch benchmark's square blends (inline
-// against 2 workers): 96x96 took 5.5 us inline and 6.9 us split, 192x192
-// 23 us inline and 17 us split, so the two cross near 15,000 pixels.
+// workers and waiting for them costs 4-10 us on an idle 2-core machine and
+// 35-75 us when the cores are busy, while an alpha blend costs about 0.4-0.6
+// ns per pixel. Measured with the dispatch benchmark's square blends, inline
+// against 2 workers: in a quiet run 96x96 took 5.5 us inline and 6.9 us
+// split, 192x192 23 us inline and 17 us split (crossing near 15,000 pixels);
+// in a busy run splitting lost even at 256x256 (28.8 against 31.5 us).
+// Below 128x128 splitting lost in every run.
 constexpr std::int64_t kInlinePixels = 16384;
 
 template <typename Job>
