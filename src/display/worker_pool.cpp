@@ -1,6 +1,7 @@
 #include "display/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace mireta::display {
@@ -21,6 +22,10 @@ WorkerPool::WorkerPool(unsigned workers, std::function<bool(unsigned)> may_start
   for (unsigned i = 0; i < workers; ++i) {
     if (may_start && !may_start(i)) continue;
     auto w = std::make_unique<Worker>();
+    if (workers_.empty()) {  // the first share is the caller's own: no thread
+      workers_.push_back(std::move(w));
+      continue;
+    }
     try {
       Worker& ref = *w;
       const auto index = static_cast<unsigned>(workers_.size());
@@ -36,14 +41,42 @@ WorkerPool::~WorkerPool() {
   stop();
 }
 
-void WorkerPool::worker_loop(Worker& w, unsigned index) {
+namespace {
+
+// Waits until `value` differs from `old`: spins for about `spin` first (a
+// job that follows at once is taken without a sleep), then sleeps on it.
+std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old,
+                              std::chrono::microseconds spin) {
+  const auto until = std::chrono::steady_clock::now() + spin;
+  for (unsigned i = 1;; ++i) {
+    const std::uint32_t now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+  }
   for (;;) {
-    w.start.acquire();
+    value.wait(old, std::memory_order_acquire);
+    const std::uint32_t now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+  }
+}
+
+// A frame's compose jobs come back to back: a worker stays awake this long
+// after a job. The caller waits this long for the other workers' rows
+// before it sleeps.
+constexpr std::chrono::microseconds kWorkerSpin{200};
+constexpr std::chrono::microseconds kCallerSpin{2000};
+
+}  // namespace
+
+void WorkerPool::worker_loop(Worker& w, unsigned index) {
+  std::uint32_t seen = 0;
+  for (;;) {
+    seen = wait_for_change(w.start, seen, kWorkerSpin);
     if (stop_) break;
     (*job_)(index, w.rows);
-    w.done.release();
+    w.done.store(seen, std::memory_order_release);
+    w.done.notify_one();
   }
-  w.done.release();
 }
 
 void WorkerPool::run_job(std::int32_t begin, std::int32_t end, const RowJob& job) {
@@ -53,18 +86,32 @@ void WorkerPool::run_job(std::int32_t begin, std::int32_t end, const RowJob& job
     job(0, {begin, end});
     return;
   }
+  // The caller works the first share instead of idling while the others
+  // run: one thread fewer to wake per job, and no core left waiting.
   job_ = &job;
-  for (unsigned i = 0; i < n; ++i) {
-    workers_[i]->rows = worker_rows(begin, end, i, n);
-    workers_[i]->start.release();
+  for (unsigned i = 1; i < n; ++i) {
+    Worker& w = *workers_[i];
+    w.rows = worker_rows(begin, end, i, n);
+    w.start.fetch_add(1, std::memory_order_release);
+    w.start.notify_one();
   }
-  for (auto& w : workers_) w->done.acquire();
+  job(0, worker_rows(begin, end, 0, n));
+  for (unsigned i = 1; i < n; ++i) {
+    Worker& w = *workers_[i];
+    const std::uint32_t target = w.start.load(std::memory_order_relaxed);
+    std::uint32_t finished = w.done.load(std::memory_order_acquire);
+    while (finished != target) finished = wait_for_change(w.done, finished, kCallerSpin);
+  }
   job_ = nullptr;
 }
 
 void WorkerPool::stop() {
   stop_ = true;
-  for (auto& w : workers_) w->start.release();
+  for (auto& w : workers_) {
+    if (!w->thread.joinable()) continue;
+    w->start.fetch_add(1, std::memory_order_release);
+    w->start.notify_one();
+  }
   for (auto& w : workers_) {
     if (w->thread.joinable()) w->thread.join();
   }

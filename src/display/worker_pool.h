@@ -1,5 +1,6 @@
-// The pixel worker threads: one per core (capped), each handed a contiguous
-// range of rows per job. Only one job is in flight at a time; the caller
+// The pixel workers: one per core (capped), each handed a contiguous range
+// of rows per job. The calling thread is worker 0 and works its own range;
+// the others are threads. Only one job is in flight at a time; the caller
 // waits until every worker has finished its range.
 #pragma once
 
@@ -7,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -45,9 +45,13 @@ class WorkerPool {
   unsigned live_workers() const { return static_cast<unsigned>(workers_.size()); }
 
  private:
+  // Job hand-over by generation numbers: the caller bumps `start`, the
+  // worker copies it into `done` when its rows are finished. Both sides spin
+  // briefly before sleeping, since waking a sleeping thread costs more than
+  // a whole small job on some machines.
   struct Worker {
-    std::binary_semaphore start{0};
-    std::binary_semaphore done{0};
+    std::atomic<std::uint32_t> start{0};
+    std::atomic<std::uint32_t> done{0};
     RowRange rows;
     std::thread thread;
   };
