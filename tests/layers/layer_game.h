@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ class LayerGame : public EngineFixture {
     }
   };
 
+  // The desktop of the next run (none: the headless one).
+  std::unique_ptr<platform::Video> video;
+
   void add_file(const std::string& name, std::vector<std::uint8_t> bytes) {
     files_[name] = std::move(bytes);
   }
@@ -103,6 +107,7 @@ class LayerGame : public EngineFixture {
       EXPECT_TRUE(platform::write_file_atomic((game_ / name).string(), bytes));
     }
     auto platform = make_platform();
+    if (video) platform->set_video(std::move(video));
     EngineOptions o = options(frames);
     o.dump_variables_path = (root_ / "vars.json").string();
     o.screenshot_path = (root_ / "screen.png").string();

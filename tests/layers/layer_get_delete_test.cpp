@@ -97,6 +97,50 @@ WAIT 1
   }
 }
 
+// A desktop whose cursor rests at (x, y) over the main window, a view of
+// the game's own size.
+class CursorVideo final : public platform::Video {
+ public:
+  CursorVideo(int x, int y) : x_(x), y_(y) {}
+  platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
+  bool pump_events() override {
+    if (handler_) handler_({platform::InputEvent::Kind::kMotion, 0, false, x_, y_, 0});
+    return !closing_;
+  }
+  void post_close_request(int window) override { closing_ = closing_ || window == 0; }
+  void raise_main_window() override {}
+  void set_cursor_visible(bool) override {}
+  bool open_window(int, const platform::WindowSpec&) override { return true; }
+  bool view_size(int index, int& w, int& h) override {
+    w = 320;
+    h = 240;
+    return index == 0;
+  }
+  void set_input_handler(platform::InputHandler handler) override { handler_ = std::move(handler); }
+
+ private:
+  platform::InputHandler handler_;
+  int x_, y_;
+  bool closing_ = false;
+};
+
+TEST_F(LayerGetDelete, WindowPointsAreTheCursorUnlessAKeywordReplacesACoordinate) {
+  // The layer lies at (15, 26) in the window; the cursor rests on its green
+  // pixel (3, 2).
+  const std::string lines = R"(LAYER_SET "g/" width=100 height=80 order=1 x=10 y=20
+LAYER_SET "g/a" order=4 file="shape" x=5 y=6
+WAIT 2
+LAYER_GET "g/a" result=n[0] window_colour=0
+LAYER_GET "g/a" result=n[1] window_alpha=0 point_x=15
+LAYER_GET "g/a" result=n[2] window_colour=0 point_y=100)";
+  video = std::make_unique<CursorVideo>(18, 28);
+  Result r = run_lines(lines);
+  EXPECT_EQ(r.message(), 0u);
+  EXPECT_EQ(r.n(0), 0x00FF00) << "the cursor's pixel";
+  EXPECT_EQ(r.n(1), 0) << "(15, 28): the layer's transparent left column";
+  EXPECT_EQ(r.n(2), -1) << "(18, 100) is below the layer";
+}
+
 TEST_F(LayerGetDelete, MissingLayersClearTheVariableAndTransparentLayersHaveNoEdge) {
   Result r = run_lines(R"(LAYER_GET "none" result=n[0] width=1
 LAYER_GET "none" result=s[0] width=1
