@@ -14,9 +14,23 @@
 #include "core/engine.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
+#include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/minimal_game.h"
+#include "qbn_writer/qbn_writer.h"
 
 namespace mireta::testing {
+
+// A game whose task SYSTEM waits a frame and jumps back, for ever: the run
+// lasts as many frames as it was given.
+inline qbn_writer::MinimalGameOptions waiting_game() {
+  qbn_writer::MinimalGameOptions o;
+  o.commands = qbn_writer::standard_command_definitions();
+  qbn_writer::ExpressionAssembler one;
+  one.byte_number(1);
+  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
+  o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
+  return o;
+}
 
 class EngineFixture : public ::testing::Test {
  protected:

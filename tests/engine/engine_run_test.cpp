@@ -20,18 +20,6 @@ void patch_u32(const std::filesystem::path& p, std::size_t offset, std::uint32_t
   for (int i = 0; i < 4; ++i) f.put(static_cast<char>(value >> (8 * i)));
 }
 
-// A game whose task SYSTEM waits a frame and jumps back, for ever: the run
-// lasts as many frames as it was given.
-MinimalGameOptions waiting_game() {
-  MinimalGameOptions o;
-  o.commands = qbn_writer::standard_command_definitions();
-  qbn_writer::ExpressionAssembler one;
-  one.byte_number(1);
-  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
-  o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
-  return o;
-}
-
 using EngineRun = EngineFixture;
 
 TEST_F(EngineRun, LoadsEveryCompiledFileAndRunsTheFramesItWasGiven) {

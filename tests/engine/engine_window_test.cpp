@@ -32,17 +32,6 @@ class DesktopVideo : public platform::Video {
   std::atomic<bool> closing_{false};
 };
 
-// SYSTEM waits a frame and jumps back, for ever.
-qbn_writer::MinimalGameOptions waiting_game() {
-  qbn_writer::MinimalGameOptions o;
-  o.commands = qbn_writer::standard_command_definitions();
-  qbn_writer::ExpressionAssembler one;
-  one.byte_number(1);
-  qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
-  o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
-  return o;
-}
-
 // A desktop whose windows open or fail as told.
 class WindowVideo final : public DesktopVideo {
  public:
@@ -60,7 +49,22 @@ class WindowVideo final : public DesktopVideo {
   bool opens_;
 };
 
-using EngineWindow = EngineFixture;
+class EngineWindow : public EngineFixture {
+ protected:
+  // Makes `video` the desktop of `platform`; the caller keeps a reference.
+  template <class V>
+  static V& use_video(platform::HeadlessPlatform& platform, std::unique_ptr<V> video) {
+    V& ref = *video;
+    platform.set_video(std::move(video));
+    return ref;
+  }
+  // A run with windows, ended after `frames` frames.
+  EngineOptions windowed(std::uint64_t frames) const {
+    EngineOptions o = options(frames);
+    o.headless = false;
+    return o;
+  }
+};
 
 TEST_F(EngineWindow, TheProjectSwitchesShapeTheMainWindow) {
   struct Case {
@@ -81,11 +85,8 @@ TEST_F(EngineWindow, TheProjectSwitchesShapeTheMainWindow) {
     std::filesystem::remove_all(game_);
     write_game(o);
     auto platform = make_platform();
-    auto video = std::make_unique<WindowVideo>(true);
-    WindowVideo& v = *video;
-    platform->set_video(std::move(video));
-    EngineOptions opts = options(2);
-    opts.headless = false;
+    WindowVideo& v = use_video(*platform, std::make_unique<WindowVideo>(true));
+    EngineOptions opts = windowed(2);
     Engine engine(*platform, opts);
     EXPECT_EQ(engine.run(), Engine::kExitNormal);
     ASSERT_EQ(v.specs.size(), 1u);
@@ -108,11 +109,8 @@ TEST_F(EngineWindow, ScriptsKeepTheScreenSaverOff) {
   o.scripts = {qbn_writer::ScriptFile{{suppress, wait, qbn_writer::jump_command("SYSTEM_START")}}};
   write_game(o);
   auto platform = make_platform();
-  auto video = std::make_unique<WindowVideo>(true);
-  WindowVideo& v = *video;
-  platform->set_video(std::move(video));
-  EngineOptions opts = options(4);
-  opts.headless = false;
+  WindowVideo& v = use_video(*platform, std::make_unique<WindowVideo>(true));
+  EngineOptions opts = windowed(4);
   Engine engine(*platform, opts);
   EXPECT_EQ(engine.run(), Engine::kExitNormal);
   // Allowed from the start, as the desktop has it; off once the scripts ask.
@@ -131,11 +129,8 @@ TEST_F(EngineWindow, AsScreenSaverTheWindowCoversTheDesktopAndStaysOnTop) {
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   auto platform = make_platform();
-  auto video = std::make_unique<WindowVideo>(true);
-  WindowVideo& v = *video;
-  platform->set_video(std::move(video));
-  EngineOptions opts = options(2);
-  opts.headless = false;
+  WindowVideo& v = use_video(*platform, std::make_unique<WindowVideo>(true));
+  EngineOptions opts = windowed(2);
   opts.executable_path = saver.string();
   opts.game_args = {"/s"};
   Engine engine(*platform, opts);
@@ -151,8 +146,7 @@ TEST_F(EngineWindow, NoMainWindowEndsTheStartWithABox) {
   write_game();
   auto platform = make_platform();
   platform->set_video(std::make_unique<WindowVideo>(false));
-  EngineOptions opts = options(2);
-  opts.headless = false;
+  EngineOptions opts = windowed(2);
   Engine engine(*platform, opts);
   EXPECT_EQ(engine.run(), Engine::kExitFatal);  // not a success for whoever started it
   ASSERT_EQ(sinks_[0]->shown.size(), 1u);
@@ -193,11 +187,8 @@ TEST_F(EngineWindow, PausedScriptsOnTheFrameThreadLeaveTheEventsToTheMainThread)
   o.config.frame_thread = 1;
   write_game(o);
   auto platform = make_platform();
-  auto video = std::make_unique<PausingVideo>();
-  PausingVideo& v = *video;
-  platform->set_video(std::move(video));
-  EngineOptions opts = options(1000);
-  opts.headless = false;
+  PausingVideo& v = use_video(*platform, std::make_unique<PausingVideo>());
+  EngineOptions opts = windowed(1000);
   Engine engine(*platform, opts);
   v.engine = &engine;
   EXPECT_EQ(engine.run(), Engine::kExitNormal);
@@ -232,11 +223,8 @@ class RefocusVideo final : public DesktopVideo {
 TEST_F(EngineWindow, ScriptsWaitForTheMainWindowToBeActiveAgain) {
   write_game(waiting_game());
   auto platform = make_platform();
-  auto video = std::make_unique<RefocusVideo>();
-  RefocusVideo& v = *video;
-  platform->set_video(std::move(video));
-  EngineOptions opts = options(5);
-  opts.headless = false;
+  RefocusVideo& v = use_video(*platform, std::make_unique<RefocusVideo>());
+  EngineOptions opts = windowed(5);
   Engine engine(*platform, opts);
   v.engine = &engine;
   EXPECT_EQ(engine.run(), Engine::kExitNormal);
