@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "display/compositor.h"
 #include "display/worker_pool.h"
 #include "image/layer.h"
@@ -73,9 +73,9 @@ void compose(benchmark::State& state, bool moving) {
   ObjectNode& sprite = *s.nodes[1];
   for (auto _ : state) {
     if (moving) {
-      mireta::display::mark_dirty(sprite);
+      mireta::image::mark_dirty(sprite);
       sprite.layer->x ^= 8;
-      mireta::display::mark_dirty(sprite);
+      mireta::image::mark_dirty(sprite);
     } else {
       s.root.layer->dirty = 1;
       s.root.layer->dirty_rect = {0, 0, kW - 1, kH - 1};

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/engine.h"
+#include "engine/engine.h"
 #include "platform/platform.h"
 #include "qbn_writer/minimal_game.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "fixture_writers.h"
 #include "image/decoders.h"
 #include "platform/message_sink.h"

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image/object_trees.h"
 #include "platform/message_sink.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "build/game_builder.h"
-#include "core/engine.h"
+#include "engine/engine.h"
 #include "fixture_writers.h"
 #include "pack/pack_writer.h"
 #include "platform/platform.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "pack/pack_writer.h"
 #include "platform/files.h"
 #include "platform/message_sink.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/message_sink.h"
 #include "resource/resources.h"
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/message_sink.h"
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/qbn_writer.h"

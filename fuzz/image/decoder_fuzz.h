@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image/decoders.h"
 #include "platform/message_sink.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/appended_block.h"
+#include "resource/appended_block.h"
 #include "platform/files.h"
 #include "resource/pack_file.h"
 #include "resource/pe_resources.h"

@@ -6,7 +6,7 @@
 #include "fuzz_support.h"
 #include "mireta_config.h"
 #include "vm/labels.h"
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 #include "vm/script_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

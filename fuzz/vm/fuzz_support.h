@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/message_sink.h"
 
 namespace mireta::fuzz {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/command_line_options.h"
-#include "core/engine.h"
+#include "engine/command_line_options.h"
+#include "engine/engine.h"
 #include "mireta_config.h"
 #include "platform/environment.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "display/worker_pool.h"
 
 namespace mireta::display {
@@ -11,6 +11,7 @@ namespace {
 using image::Layer;
 using image::ObjectNode;
 using image::Rect64;
+using image::widen;
 
 constexpr std::uint32_t kMaskSizeMismatch = 100310;
 
@@ -18,13 +19,6 @@ bool has_pixels(const Layer& l) {
   return l.width() > 0 && l.height() > 0 &&
          l.image.pixels.size() >= std::size_t{4} * static_cast<std::size_t>(l.width()) *
                                       static_cast<std::size_t>(l.height());
-}
-
-void widen(Rect64& r, const Rect64& by) {
-  r.x0 = std::min(r.x0, by.x0);
-  r.y0 = std::min(r.y0, by.y0);
-  r.x1 = std::max(r.x1, by.x1);
-  r.y1 = std::max(r.y1, by.y1);
 }
 
 void clamp_to(Rect64& r, std::int64_t w, std::int64_t h) {
@@ -99,26 +93,6 @@ MaskTable build_mask_table(int threshold, int softness, int opacity) {
     t[static_cast<std::size_t>(k)] = static_cast<std::int32_t>((v * opacity) >> 8);
   }
   return t;
-}
-
-void mark_dirty(ObjectNode& node) {
-  for (ObjectNode* c = &node; c->parent != nullptr; c = c->parent) {
-    ObjectNode* p = c->parent;
-    if (c->layer == nullptr || p->layer == nullptr) continue;
-    const Layer& cl = *c->layer;
-    Layer& pl = *p->layer;
-    if (cl.x >= pl.width() || cl.y >= pl.height()) continue;
-    const Rect64 area{cl.x, cl.y, cl.x + cl.width() - 1, cl.y + cl.height() - 1};
-    if (area.x1 < 0 || area.y1 < 0) continue;
-    pl.needs_present = 1;
-    if (pl.dirty) {
-      widen(pl.dirty_rect, area);
-    } else {
-      pl.dirty_rect = area;
-      pl.dirty = 1;
-      ++pl.dirty_count;
-    }
-  }
 }
 
 void reset_frame_rects(ObjectNode* first) {

@@ -40,9 +40,6 @@ using MaskTable = std::array<std::int32_t, 256>;
 // Opacity per mask value k for threshold t, softness s and layer opacity a.
 MaskTable build_mask_table(int threshold, int softness, int opacity);
 
-// Records the area the node's layer covers in each layer set above it.
-void mark_dirty(image::ObjectNode& node);
-
 // Clears the per-frame marks of `first`, its siblings and all descendants.
 void reset_frame_rects(image::ObjectNode* first);
 

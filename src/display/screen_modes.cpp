@@ -1,7 +1,7 @@
 #include "display/screen_modes.h"
 
-#include "core/messages.h"
-#include "core/startup_texts.h"
+#include "base/messages.h"
+#include "base/startup_texts.h"
 #include "display/frame_handover.h"
 #include "image/pixel_image.h"
 #include "platform/encoding.h"

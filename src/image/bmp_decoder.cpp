@@ -2,8 +2,8 @@
 // bottom-up rows padded to 4 bytes; 1, 4, 8, 24 and 32 bits per pixel.
 #include <array>
 
-#include "core/byte_reader.h"
-#include "core/messages.h"
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "image/decoders.h"
 
 namespace mireta::image {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image/decoders.h"
 
 namespace mireta::image {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/byte_reader.h"
-#include "core/messages.h"
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "image/gif_lzw.h"
 
 namespace mireta::image {

@@ -1,6 +1,6 @@
 #include "image/image_loader.h"
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image/decoders.h"
 #include "platform/clock.h"
 #include "resource/resources.h"

@@ -7,7 +7,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image/decoders.h"
 
 namespace mireta::image {

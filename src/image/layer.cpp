@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/messages.h"
+#include "base/messages.h"
 
 namespace mireta::image {
 namespace {
@@ -33,14 +33,14 @@ void clear_links_to(ObjectNode& node, LayerLinks& links) {
   layer->is_message_layer = message_elsewhere ? 1 : 0;
 }
 
-void widen(Rect64& r, const Rect64& area) {
-  r.x0 = std::min(r.x0, area.x0);
-  r.y0 = std::min(r.y0, area.y0);
-  r.x1 = std::max(r.x1, area.x1);
-  r.y1 = std::max(r.y1, area.y1);
-}
-
 }  // namespace
+
+void widen(Rect64& r, const Rect64& by) {
+  r.x0 = std::min(r.x0, by.x0);
+  r.y0 = std::min(r.y0, by.y0);
+  r.x1 = std::max(r.x1, by.x1);
+  r.y1 = std::max(r.y1, by.y1);
+}
 
 bool set_layer_text(std::string& field, std::string_view value) {
   if (value.size() > kLayerTextLimit) return false;
@@ -100,6 +100,26 @@ Layer* create_layer_set(ObjectNode& top, std::string_view path, std::int32_t wid
   return layer;
 }
 
+void mark_dirty(ObjectNode& node) {
+  for (ObjectNode* c = &node; c->parent != nullptr; c = c->parent) {
+    ObjectNode* p = c->parent;
+    if (c->layer == nullptr || p->layer == nullptr) continue;
+    const Layer& cl = *c->layer;
+    Layer& pl = *p->layer;
+    if (cl.x >= pl.width() || cl.y >= pl.height()) continue;
+    const Rect64 area{cl.x, cl.y, cl.x + cl.width() - 1, cl.y + cl.height() - 1};
+    if (area.x1 < 0 || area.y1 < 0) continue;
+    pl.needs_present = 1;
+    if (pl.dirty) {
+      widen(pl.dirty_rect, area);
+    } else {
+      pl.dirty_rect = area;
+      pl.dirty = 1;
+      ++pl.dirty_count;
+    }
+  }
+}
+
 void mark_tree_dirty(ObjectNode& node) {
   for (ObjectNode* n = &node; n != nullptr && n->layer != nullptr; n = n->parent) {
     Layer& l = *n->layer;
@@ -131,7 +151,7 @@ void apply_pending_properties(ObjectNode* first, const LayerHooks& hooks) {
       }
       if (changed) {
         if (hooks.display_changed) hooks.display_changed();
-        if (hooks.mark_dirty) hooks.mark_dirty(*n);
+        mark_dirty(*n);
       }
     }
     if (n->is_group) apply_pending_properties(n->first_child, hooks);

@@ -25,6 +25,8 @@ struct FrameSequence;  // frame_sequence.h
 struct Rect64 {
   std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+// Grows r to hold `by` as well.
+void widen(Rect64& r, const Rect64& by);
 
 struct Layer {
   std::uint8_t is_window_root = 0;
@@ -85,7 +87,6 @@ struct LayerLinks {
 // Calls out of the layer code; any may be left empty.
 struct LayerHooks {
   std::function<void(Layer&)> release_gpu;  // before a layer is freed
-  std::function<void(ObjectNode&)> mark_dirty;
   std::function<void()> display_changed;
 };
 
@@ -102,6 +103,9 @@ void delete_layer_subtree(ObjectNode& group, LayerLinks& links, const LayerHooks
 Layer* create_layer_set(ObjectNode& top, std::string_view path, std::int32_t width,
                         std::int32_t height, std::int64_t order_key, Messages& messages);
 
+// Records the area the node's layer covers in each layer set above it: every
+// change of a layer's picture or area is reported here.
+void mark_dirty(ObjectNode& node);
 // Marks the node's layer and each ancestor's for recomposition.
 void mark_tree_dirty(ObjectNode& node);
 

@@ -1,7 +1,7 @@
 #include "image/object_node.h"
 
-#include "core/messages.h"
-#include "vm/qbn_format.h"
+#include "base/messages.h"
+#include "base/qbn_format.h"
 
 namespace mireta::image {
 namespace {

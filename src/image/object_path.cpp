@@ -1,7 +1,7 @@
 #include "image/object_path.h"
 
-#include "core/messages.h"
-#include "core/sjis.h"
+#include "base/messages.h"
+#include "base/sjis.h"
 
 namespace mireta::image {
 namespace {

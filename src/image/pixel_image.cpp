@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image/gif_decoder.h"
 
 namespace mireta::image {

@@ -5,7 +5,7 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image/decoders.h"
 
 namespace mireta::image {

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "core/byte_reader.h"
-#include "core/messages.h"
+#include "base/byte_reader.h"
+#include "base/messages.h"
 #include "image/decoders.h"
 #include "image/qcg_format.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "platform/files.h"
 
 namespace mireta::persist {

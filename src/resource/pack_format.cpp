@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/byte_reader.h"
-#include "core/sjis.h"
+#include "base/byte_reader.h"
+#include "base/sjis.h"
 
 namespace mireta::resource::pack {
 

@@ -19,7 +19,7 @@
 // Behind each entry's stored bytes lies its repair record (see repair.h).
 #pragma once
 
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 #include <array>
 #include <cstddef>

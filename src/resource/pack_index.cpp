@@ -6,8 +6,8 @@
 #include <deque>
 #include <unordered_map>
 
-#include "core/messages.h"
-#include "core/sjis.h"
+#include "base/messages.h"
+#include "base/sjis.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "resource/pack_file.h"

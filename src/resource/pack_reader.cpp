@@ -1,7 +1,7 @@
 // Lookup and reading of pack entries, with the messages of each failure.
 #include "resource/pack_reader.h"
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/files.h"
 #include "resource/pack_file.h"
 

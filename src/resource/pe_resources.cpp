@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "platform/files.h"
 
 namespace mireta::resource {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "resource/pack_format.h"
 
 namespace mireta::resource::pack {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 
 namespace mireta::resource {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 
 namespace mireta::resource {
 

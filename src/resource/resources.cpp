@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/files.h"
 
 namespace mireta::resource {

@@ -1,6 +1,6 @@
 #include "vm/command_definitions.h"
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "vm/load_messages.h"
 
 namespace mireta::vm {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
-#include "vm/qbn_format.h"
+#include "base/messages.h"
+#include "base/qbn_format.h"
 
 namespace mireta::vm {
 

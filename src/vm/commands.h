@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 #include "vm/task_record.h"
 
 namespace mireta::vm {

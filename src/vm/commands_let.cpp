@@ -1,5 +1,5 @@
 // LET: assignment to whole variables, elements and system variables.
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "vm/assignment_operators.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"

@@ -1,5 +1,5 @@
 // TASK, TASK_END and TASK_QUERY: script tasks in the task tree.
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "image/object_path.h"
 #include "vm/arithmetic.h"
 #include "vm/commands.h"

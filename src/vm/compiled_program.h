@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "vm/command_definitions.h"
 #include "vm/labels.h"
 #include "vm/program_header.h"

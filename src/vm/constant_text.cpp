@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/byte_reader.h"
-#include "core/sjis.h"
+#include "base/byte_reader.h"
+#include "base/sjis.h"
 
 namespace mireta::vm {
 namespace {

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "core/byte_reader.h"
-#include "core/sjis.h"
+#include "base/byte_reader.h"
+#include "base/sjis.h"
 #include "vm/arithmetic.h"
 #include "vm/constant_text.h"
 

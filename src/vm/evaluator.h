@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "vm/variable_access.h"
 
 namespace mireta::vm {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::vm {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image/object_trees.h"
 #include "vm/compiled_program.h"
 #include "vm/evaluator.h"
@@ -20,7 +20,8 @@
 #include "vm/value_slots.h"
 #include "vm/variable_access.h"
 
-namespace mireta::image {
+// What the layer commands (a floor above) use; the interpreter only carries it.
+namespace mireta::commands {
 struct ImageCommandServices;
 }
 
@@ -68,10 +69,10 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   void set_command_limit(std::uint64_t commands) { command_limit_ = commands; }
 
   // What the image commands use beyond the trees (image_commands.h); null: none.
-  void attach_image_services(image::ImageCommandServices& services) {
+  void attach_image_services(commands::ImageCommandServices& services) {
     image_services_ = &services;
   }
-  image::ImageCommandServices* image_services() { return image_services_; }
+  commands::ImageCommandServices* image_services() { return image_services_; }
 
   // The input table the input system variables read and write (none: 0).
   void attach_input(input::InputDevices& devices) { input_ = &devices; }
@@ -173,7 +174,7 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   std::uint8_t turn_end_ = 0;
   std::uint64_t command_limit_ = UINT64_MAX;
   input::InputDevices* input_ = nullptr;
-  image::ImageCommandServices* image_services_ = nullptr;
+  commands::ImageCommandServices* image_services_ = nullptr;
   std::string text_scratch_;
   std::mt19937 own_random_;
   std::mt19937* random_ = &own_random_;

@@ -1,6 +1,6 @@
 #include "vm/labels.h"
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "vm/load_messages.h"
 
 namespace mireta::vm {

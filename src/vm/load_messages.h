@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/messages.h"
+#include "base/messages.h"
 
 namespace mireta::vm {
 

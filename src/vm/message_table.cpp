@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "vm/load_messages.h"
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::vm {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 
 namespace mireta::vm {
 

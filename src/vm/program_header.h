@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "core/messages.h"
+#include "base/messages.h"
 
 namespace mireta::vm {
 

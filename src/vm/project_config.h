@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "core/messages.h"
+#include "base/messages.h"
 
 namespace mireta::vm {
 

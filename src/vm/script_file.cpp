@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "vm/constant_text.h"
 #include "vm/labels.h"
 #include "vm/load_messages.h"
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::vm {
 namespace {

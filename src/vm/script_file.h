@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 
 namespace mireta::vm {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "vm/cp932_tables.h"
 
 namespace mireta::vm::sjis_text {

@@ -1,6 +1,6 @@
 // VAR_QUERY: a variable's value type, dimensions, text length, the class of
 // its first character, and searches of one-dimensional arrays.
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "vm/commands_mathtext.h"
 #include "vm/interpreter.h"
 #include "vm/sjis_text.h"

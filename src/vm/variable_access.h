@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "vm/variables.h"
 
 namespace mireta::vm {

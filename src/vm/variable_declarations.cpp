@@ -1,8 +1,8 @@
 #include "vm/variable_declarations.h"
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "vm/load_messages.h"
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::vm {
 namespace {

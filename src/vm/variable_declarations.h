@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 
 namespace mireta::vm {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "vm/variable_declarations.h"
 
 namespace mireta::vm {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "build_test_support.h"
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::build::testing {
 namespace {

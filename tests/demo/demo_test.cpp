@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "image/decoders.h"
 #include "platform/files.h"
 #include "platform/message_sink.h"

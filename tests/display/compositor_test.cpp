@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "display/display_test_support.h"
 #include "display/worker_pool.h"
 #include "image/pixel_formulas.h"

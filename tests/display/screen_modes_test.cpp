@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "display/drop_list.h"
 #include "display/frame_handover.h"
 #include "fake_video.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "display/screen_modes.h"
 #include "platform/platform.h"
 

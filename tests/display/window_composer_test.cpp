@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "display/display_test_support.h"
 #include "image/pixel_routines.h"
 #include "platform/message_sink.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/engine.h"
+#include "engine/engine.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "qbn_writer/expression_assembler.h"

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/appended_block.h"
+#include "resource/appended_block.h"
 #include "engine_fixture.h"
 #include "image/pixel_routines.h"
 #include "qbn_writer/expression_assembler.h"

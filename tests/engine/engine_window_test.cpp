@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/appended_block.h"
+#include "resource/appended_block.h"
 
 #include "engine_fixture.h"
 #include "qbn_writer/expression_assembler.h"

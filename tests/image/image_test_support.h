@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/message_sink.h"
 
 namespace mireta::image {

@@ -192,8 +192,9 @@ TEST_F(TreeTest, MarkTreeDirtyWidensUpTheAncestors) {
 TEST_F(TreeTest, PendingPassAppliesTheLastValueOnce) {
   ObjectNode* g = make("W0/g", true, 0);
   ObjectNode* leaf = make("W0/g/leaf", false, 0);
-  int dirty = 0, changed = 0;
-  hooks.mark_dirty = [&](ObjectNode&) { ++dirty; };
+  g->layer->image.width = g->layer->image.height = 8;
+  leaf->layer->image.width = leaf->layer->image.height = 2;
+  int changed = 0;
   hooks.display_changed = [&] { ++changed; };
   leaf->layer->pending_opacity = 100;
   leaf->layer->pending_opacity = 50;
@@ -202,10 +203,14 @@ TEST_F(TreeTest, PendingPassAppliesTheLastValueOnce) {
   g->layer->pending_visible_set = 1;
   apply_pending_properties(top().first_child, hooks);
   EXPECT_EQ(leaf->layer->opacity, 50);
-  EXPECT_EQ(dirty, 1);
   EXPECT_EQ(changed, 1);
+  // The changed leaf's area is marked in its layer set.
+  EXPECT_EQ(g->layer->dirty_count, 1);
+  EXPECT_EQ(g->layer->needs_present, 1);
+  g->layer->needs_present = 0;
   apply_pending_properties(top().first_child, hooks);
-  EXPECT_EQ(dirty, 1);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(g->layer->needs_present, 0);
   EXPECT_EQ(g->layer->pending_visible_set, 0);
 }
 

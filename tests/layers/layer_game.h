@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "build/game_builder.h"
-#include "core/messages.h"
+#include "base/messages.h"
 #include "engine/engine_fixture.h"
 #include "fixture_writers.h"
 #include "image/decoders.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/appended_block.h"
+#include "resource/appended_block.h"
 #include "pack_fixture.h"
 #include "platform/files.h"
 #include "resource/pack_index.h"

@@ -2,7 +2,7 @@
 // from it; small executables written by the pack tool, then damaged.
 #include <gtest/gtest.h>
 
-#include "core/game_executable.h"
+#include "engine/game_executable.h"
 #include "pack_fixture.h"
 #include "platform/files.h"
 #include "resource/pe_resources.h"

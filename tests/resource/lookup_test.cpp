@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/files.h"
 #include "platform/message_sink.h"
 #include "platform/temp_folder.h"

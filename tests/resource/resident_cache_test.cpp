@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/message_sink.h"
 #include "platform/temp_folder.h"
 #include "resource/resident_cache.h"

@@ -1,4 +1,4 @@
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 #include <gtest/gtest.h>
 

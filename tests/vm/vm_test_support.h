@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "platform/message_sink.h"
 #include "vm/compiled_program.h"
 

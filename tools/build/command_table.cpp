@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::build {
 

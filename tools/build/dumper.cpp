@@ -5,7 +5,7 @@
 #include "build/command_table.h"
 #include "build/dump_script.h"
 #include "build/dump_support.h"
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "platform/encoding.h"
 #include "qbn_writer/qbn_writer.h"
 #include "vm/command_definitions.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "platform/encoding.h"
 #include "qbn_writer/expression_assembler.h"
 

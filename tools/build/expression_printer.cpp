@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "platform/encoding.h"
 
 namespace mireta::build {

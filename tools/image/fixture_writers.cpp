@@ -10,7 +10,7 @@
 
 #include <jpeglib.h>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace mireta::image::fixtures {
 namespace {

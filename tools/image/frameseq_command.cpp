@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "frame_sequence_writer.h"
 #include "image/decoders.h"
 #include "platform/files.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
+#include "base/messages.h"
 #include "fixture_writers.h"
 #include "frameseq_command.h"
 #include "image/decoders.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "resource/pack_file.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <map>
 
-#include "core/appended_block.h"
-#include "core/byte_reader.h"
+#include "resource/appended_block.h"
+#include "base/byte_reader.h"
 #include "platform/elf_image.h"
 #include "platform/encoding.h"
 #include "platform/files.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "qbn_writer/qbn_writer.h"
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::qbn_writer {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "qbn_writer/expression_assembler.h"
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::qbn_writer {
 namespace {

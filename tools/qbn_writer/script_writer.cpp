@@ -1,7 +1,7 @@
-#include "core/byte_reader.h"
+#include "base/byte_reader.h"
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/qbn_writer.h"
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::qbn_writer {
 namespace {

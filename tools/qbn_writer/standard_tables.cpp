@@ -1,6 +1,6 @@
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/qbn_writer.h"
-#include "vm/qbn_format.h"
+#include "base/qbn_format.h"
 
 namespace mireta::qbn_writer {
 namespace {

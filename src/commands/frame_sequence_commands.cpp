@@ -1,0 +1,105 @@
+// FRAMESEQ_SET, FRAMESEQ_RELEASE, FRAMESEQ_GET: a frame-sequence file on a
+// layer, one frame shown at a time.
+#include "display/compositor.h"
+#include "image/frame_sequence.h"
+#include "image/layer.h"
+#include "commands/layer_command_support.h"
+#include "resource/resource_name.h"
+#include "resource/resources.h"
+#include "vm/interpreter.h"
+
+namespace mireta::commands {
+
+using namespace image;  // the commands work on the layer model throughout
+namespace {
+
+enum Keyword : std::size_t {
+  kName = 0,
+  kNumber = 1,
+  kFile = 2,
+  kFrame = 3,
+  kResult = 2,
+  kCount = 3,
+};
+
+// The layer the command names; null after a message (101250 when missing).
+Layer* named_layer(vm::Interpreter& in, std::uint8_t slot, ObjectNode*& node) {
+  auto target = commands::layer_target(in, kName, kNumber);
+  if (!target) return nullptr;
+  node = commands::find_target(in, *target);
+  if (node == nullptr && in.quitting()) return nullptr;
+  if (node == nullptr || node->layer == nullptr) {
+    commands::report_missing_layer(in, slot, target->written);
+    return nullptr;
+  }
+  return node->layer;
+}
+
+// Reads and checks the file; null after a message.
+std::shared_ptr<FrameSequence> read_sequence(vm::Interpreter& in, std::string_view script_name) {
+  ImageCommandServices* services = commands::services(in);
+  const std::string name = resource::normalise_resource_name(script_name);
+  if (services == nullptr || services->resources == nullptr) {
+    in.messages().show_message_args(104060, true, name);
+    return nullptr;
+  }
+  auto bytes = services->resources->read_engine_file(name);
+  if (!bytes) return nullptr;
+  return open_frame_sequence(std::move(*bytes), name, in.messages());
+}
+
+}  // namespace
+
+int cmd_frameseq_set(vm::Interpreter& in) {
+  if (in.decode_arguments(kSlotFrameSeqSet) != 0) return -1;
+  const vm::ValueSlots& s = in.slots();
+  if (!s.given(kName)) return 0;
+  ObjectNode* node = nullptr;
+  Layer* layer = named_layer(in, kSlotFrameSeqSet, node);
+  if (layer == nullptr) return -1;
+  if (s.given(kFile)) {
+    layer->frame_sequence.reset();
+    layer->frame_sequence = read_sequence(in, s.text(kFile));
+    if (layer->frame_sequence == nullptr) return -1;
+  }
+  if (s.given(kFrame) && layer->frame_sequence != nullptr) {
+    image::mark_dirty(*node);
+    if (show_frame(*layer->frame_sequence, s.integer(kFrame), layer->image, in.messages()) != 0)
+      return -1;
+    image::mark_dirty(*node);
+  }
+  return 0;
+}
+
+int cmd_frameseq_release(vm::Interpreter& in) {
+  if (in.decode_arguments(kSlotFrameSeqRelease) != 0) return -1;
+  ObjectNode* node = nullptr;
+  Layer* layer = named_layer(in, kSlotFrameSeqRelease, node);
+  if (layer == nullptr) return -1;
+  layer->frame_sequence.reset();
+  return 0;
+}
+
+int cmd_frameseq_get(vm::Interpreter& in) {
+  if (in.decode_arguments(kSlotFrameSeqGet) != 0) return -1;
+  ObjectNode* node = nullptr;
+  Layer* layer = named_layer(in, kSlotFrameSeqGet, node);
+  if (layer == nullptr) return -1;
+  const vm::ValueSlots& s = in.slots();
+  if (!s.given(kResult)) return 0;
+  const FrameSequence* sequence = layer->frame_sequence.get();
+  if (sequence == nullptr) return commands::clear_result(in, kResult) ? 0 : -1;
+  std::int64_t value = 0;
+  if (s.given(kCount)) {
+    value = sequence->count();
+  } else {
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (!s.given(kCount + 1 + i)) continue;
+      value = sequence->layout.values[i];
+      break;
+    }
+  }
+  return commands::store_number(in, kResult, value) ? 0 : -1;
+}
+
+}  // namespace mireta::commands

@@ -1,0 +1,53 @@
+// The layer commands (LAYER_SET, LAYER_DELETE, LAYER_GET) and the
+// frame-sequence commands, and what they use beyond the interpreter.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace mireta::resource {
+class Resources;
+}
+namespace mireta::vm {
+class Interpreter;
+}
+
+namespace mireta::image {
+class ImageLoader;
+struct ObjectNode;
+}  // namespace mireta::image
+
+namespace mireta::commands {
+
+// Handed to the interpreter by the engine; members left empty make the
+// commands do without (no loader: pictures load as the missing picture).
+struct ImageCommandServices {
+  image::ImageLoader* loader = nullptr;
+  const resource::Resources* resources = nullptr;
+  // Recomposes a layer set at once (after it was resized); 0 or -1.
+  std::function<int(image::ObjectNode&)> compose_layer_set;
+  // The mouse position in window `window` (0-3) in game coordinates.
+  std::function<bool(int window, std::int64_t& x, std::int64_t& y)> mouse_position;
+  bool gpu_active = false;
+  // Counts the commands that changed the display.
+  std::uint64_t display_changes = 0;
+};
+
+inline constexpr std::uint8_t kSlotLayerSet = 1;
+inline constexpr std::uint8_t kSlotLayerDelete = 3;
+inline constexpr std::uint8_t kSlotLayerGet = 4;
+inline constexpr std::uint8_t kSlotFrameSeqSet = 107;
+inline constexpr std::uint8_t kSlotFrameSeqRelease = 108;
+inline constexpr std::uint8_t kSlotFrameSeqGet = 109;
+
+int cmd_layer_set(vm::Interpreter& in);
+int cmd_layer_delete(vm::Interpreter& in);
+int cmd_layer_get(vm::Interpreter& in);
+int cmd_frameseq_set(vm::Interpreter& in);
+int cmd_frameseq_release(vm::Interpreter& in);
+int cmd_frameseq_get(vm::Interpreter& in);
+
+// Puts the six handlers into the interpreter's command table.
+void install_image_commands(vm::Interpreter& in);
+
+}  // namespace mireta::commands

@@ -1,0 +1,38 @@
+// LAYER_DELETE: removes a layer, or a layer set with everything in it.
+#include "display/compositor.h"
+#include "image/layer.h"
+#include "commands/layer_command_support.h"
+#include "image/object_trees.h"
+#include "vm/interpreter.h"
+
+namespace mireta::commands {
+
+using namespace image;  // the commands work on the layer model throughout
+namespace {
+
+constexpr std::size_t kName = 0;
+constexpr std::size_t kNumber = 1;
+
+}  // namespace
+
+int cmd_layer_delete(vm::Interpreter& in) {
+  if (in.decode_arguments(kSlotLayerDelete) != 0) return -1;
+  auto target = commands::layer_target(in, kName, kNumber);
+  if (!target) return -1;
+  ObjectNode* node = commands::find_target(in, *target);
+  if (node == nullptr && in.quitting()) return -1;
+  if (node == nullptr || node->layer == nullptr) return 0;
+  // A set a window shows stays: the window keeps drawing from it.
+  for (const ObjectNode* root : in.trees().links.window_roots)
+    if (root == node) return 0;
+  image::mark_dirty(*node);
+  LayerHooks hooks;
+  if (node->is_group) {
+    delete_layer_subtree(*node, in.trees().links, hooks);
+  } else {
+    delete_layer_node(*node, in.trees().links, hooks);
+  }
+  return 0;
+}
+
+}  // namespace mireta::commands

@@ -1,0 +1,142 @@
+#include "engine/engine.h"
+
+#include <chrono>
+
+#include "engine/engine_windows.h"
+#include "display/compositor.h"
+#include "display/window_composer.h"
+#include "commands/image_commands.h"
+#include "image/image_loader.h"
+#include "image/object_trees.h"
+#include "persist/folders.h"
+#include "persist/user_settings.h"
+#include "resource/resources.h"
+#include "vm/compiled_program.h"
+#include "vm/interpreter.h"
+#include "vm/project_config.h"
+
+namespace mireta {
+
+Engine::Engine(platform::Platform& platform, EngineOptions options)
+    : platform_(platform),
+      options_(std::move(options)),
+      messages_(platform.message_sink(), flags_.quit),
+      clock_(platform.clock(), options_.fixed_step),
+      locks_(platform::instance_directory(platform.environment())) {
+  messages_.set_cursor_hook([this] { platform_.video().set_cursor_visible(true); });
+}
+
+Engine::~Engine() {
+  if (frame_thread_.joinable()) {
+    flags_.quit = 1;
+    frame_thread_.join();
+  }
+}
+
+int Engine::run() {
+  if (enter_process() == EntryResult::kGoOn) {
+    if (initialise()) main_loop();
+    shutdown();
+  }
+  finish_run();
+  return messages_.fatal_raised() || start_failed_ ? kExitFatal : kExitNormal;
+}
+
+void Engine::request_close() {
+  flags_.quit = 1;
+  close_requested_ = true;
+  platform_.video().post_close_request(0);
+}
+
+bool Engine::pump_messages() {
+  if (locks_.poll_raise_requests() > 0) platform_.video().raise_main_window();
+  if (!platform_.video().pump_events()) flags_.running = 0;
+  serve_windows();
+  sample_input();
+  return flags_.running != 0;
+}
+
+bool Engine::frame_limit_reached() const {
+  return options_.frames && counter_a_ >= *options_.frames;
+}
+
+void Engine::main_loop() {
+  pump_messages();
+  while (flags_.running) {
+    if (flags_.quit) {
+      // Whoever set the flag outside a frame still needs the window closed.
+      if (!close_requested_) request_close();
+      platform_.clock().sleep_ms(1);
+    } else if (flags_.frame_thread) {
+      platform_.clock().sleep_ms(1);
+    } else if (run_frame() || frame_limit_reached()) {
+      request_close();
+    }
+    pump_messages();
+  }
+}
+
+bool Engine::run_frame() {
+  ++counter_a_;
+  if (flags_.frames_held) return false;
+  if (flags_.quit) return true;
+  update_input();
+  // A full-desktop redraw has no counterpart on Linux desktops: only the
+  // request count is kept.
+  if (flags_.pending_desktop_redraws > 0) --flags_.pending_desktop_redraws;
+  do {
+    run_again_ = false;
+    ++counter_b_;
+    if (interpreter_) interpreter_->run_pass();
+    if (flags_.quit) return true;
+  } while (run_again_);
+  if (trees_) {
+    // Visibility and opacity set by scripts take effect once per frame.
+    image::LayerHooks hooks;
+    image::apply_pending_properties(trees_->display.top.first_child, hooks);
+  }
+  if (interpreter_)
+    clock_.set_frame_rate(static_cast<std::uint32_t>(interpreter_->settings().frame_rate));
+  if (!compose_windows()) return true;
+  pace_frame();
+  return flags_.quit != 0;
+}
+
+ThreadState Engine::frame_thread_state() const {
+  std::lock_guard lock(thread_state_mutex_);
+  return static_cast<ThreadState>(frame_thread_state_.load());
+}
+
+void Engine::set_thread_state(std::atomic<std::int8_t>& state, ThreadState value) {
+  std::lock_guard lock(thread_state_mutex_);
+  state = static_cast<std::int8_t>(value);
+}
+
+void Engine::start_frame_thread() {
+  set_thread_state(frame_thread_state_, ThreadState::kRunning);
+  frame_thread_ = std::thread([this] { frame_thread_main(); });
+}
+
+void Engine::frame_thread_main() {
+  while (!run_frame() && !frame_limit_reached()) {
+    // While the close question is open the frame waits without spinning.
+    if (flags_.frames_held) platform_.clock().sleep_ms(1);
+  }
+  request_close();
+  set_thread_state(frame_thread_state_, ThreadState::kFinished);
+}
+
+void Engine::shutdown() {
+  if (frame_thread_state() != ThreadState::kNeverStarted) {
+    while (frame_thread_state() != ThreadState::kFinished) {
+      serve_windows();  // a last window request of the frame thread
+      platform_.clock().sleep_ms(1);
+    }
+  }
+  if (frame_thread_.joinable()) frame_thread_.join();
+  stop_windows();
+  flags_.quit = 1;
+  platform_.video().set_cursor_visible(true);
+}
+
+}  // namespace mireta

@@ -1,0 +1,234 @@
+// The engine's windows: opening them, their events, presenting the pictures
+// the frames produce (directly, or through the main thread in frame-thread
+// mode), the screenshot key and the player's display options.
+#include "engine/engine_windows.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/screen_size.h"
+#include "base/startup_texts.h"
+#include "display/png_writer.h"
+#include "display/window_composer.h"
+#include "persist/user_dirs.h"
+#include "persist/user_settings.h"
+#include "platform/files.h"
+#include "vm/interpreter.h"
+#include "vm/project_config.h"
+
+namespace mireta {
+namespace {
+
+// "ウィンドウが生成できませんでした。"
+constexpr std::string_view kWindowNotCreated =
+    "\x83"
+    "E\x83"
+    "B\x83\x93\x83h\x83"
+    "E\x82\xAA\x90\xB6\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9"
+    "\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81"
+    "B";
+
+std::string config_home(const platform::Environment& env) {
+  auto config = env.get("XDG_CONFIG_HOME");
+  if (config && config->starts_with('/')) return *config;
+  return env.home() + "/.config";
+}
+
+// The XDG pictures folder, else ~/Pictures.
+std::string pictures_folder(const platform::Environment& env) {
+  const std::string home = env.home();
+  platform::ReadResult file = platform::read_file(config_home(env) + "/user-dirs.dirs");
+  if (file.status == platform::ReadStatus::kOk) {
+    const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()),
+                                file.bytes.size());
+    if (auto pictures = persist::parse_user_dir(text, "XDG_PICTURES_DIR", home)) return *pictures;
+  }
+  return home + "/Pictures";
+}
+
+// "mireta-20261213-221530" in UTC.
+std::string screenshot_stem() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto day = floor<days>(now);
+  const year_month_day ymd{day};
+  const hh_mm_ss time{floor<seconds>(now - day)};
+  char text[64];
+  std::snprintf(text, sizeof text, "mireta-%04d%02u%02u-%02d%02d%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
+}
+
+}  // namespace
+
+display::DisplayOptions Engine::read_display_options() {
+  display::DisplayOptions options;
+  const std::string path = config_home(platform_.environment()) + "/mireta/display.conf";
+  platform::ReadResult file = platform::read_file(path);
+  if (file.status == platform::ReadStatus::kOk) {
+    std::vector<std::string> errors;
+    options = display::parse_display_config(
+        std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
+        errors);
+    for (const std::string& e : errors)
+      std::fprintf(stderr, "mireta: %s: %s\n", path.c_str(), e.c_str());
+  }
+  for (const auto& [key, value] : options_.display_settings)
+    display::apply_display_option(options, key, value);  // checked when the line was parsed
+  return options;
+}
+
+// The window code and the main window. false, after telling the user, when
+// the main window cannot be made.
+bool Engine::start_windows() {
+  windows_ = std::make_unique<EngineWindows>();
+  windows_->options = read_display_options();
+  display::ScreenSettings s;
+  if (settings_) {
+    s.scale_mode = settings_->scale_mode;
+    s.change_resolution = settings_->change_resolution;
+    s.bilinear = settings_->bilinear;
+  }
+  s.bilinear = display::smooth_scaling(windows_->options.filter, s.bilinear);
+  s.choice = windows_->options.scaling;
+  if (project_config_) {
+    s.framed = project_config_->window_frame != 0;
+    s.resizable = project_config_->window_creation != 0;
+  }
+  s.screen_saver = flags_.screen_saver;
+  if (auto info = platform_.video().display_info(0)) s.full_screen_bits = info->desktop.bits;
+  display::ScreenHooks hooks;
+  hooks.quit = [this] { request_close(); };
+  hooks.hold_frames = [this](bool held) { flags_.frames_held = held ? 1 : 0; };
+  windows_->modes =
+      std::make_unique<display::ScreenModes>(platform_.video(), messages_, s, std::move(hooks));
+  windows_->requests = std::make_unique<display::WindowRequests>(*windows_->modes, windows_->queue);
+  platform_.video().set_window_event_handler(
+      [this](const platform::WindowEvent& e) { windows_->modes->on_event(e); });
+  platform_.video().set_drop_handler(
+      [this](std::vector<platform::DroppedPath> list) { windows_->drops.replace(list); });
+  if (options_.headless || !project_config_) return true;
+  const display::Size game{project_config_->screen_width, project_config_->screen_height};
+  // A game larger than the desktop opens at half the desktop's size.
+  const InitialWindowSize first = initial_window_size(game.w, game.h, desktop_);
+  if (windows_->modes->create_window(0, project_config_->title, game, {first.width, first.height}))
+    return true;
+  messages_.message_box(startup_texts::kErrorCaption, kWindowNotCreated);
+  start_failed_ = true;
+  return false;
+}
+
+// Main thread, each loop pass: window requests of the frame thread and the
+// pictures it finished.
+void Engine::serve_windows() {
+  if (!windows_ || !windows_->queue.on_main_thread()) return;
+  windows_->queue.serve();
+  windows_->modes->follow_screen_saver_setting(windows_->suppress_screen_saver != 0);
+  windows_->mailbox.deliver([this](int index, const platform::PresentFrame& frame) {
+    platform_.video().present(index, frame);
+  });
+  windows_->pump_beat.beat();
+}
+
+// Scripts wait while the main window is inactive. Events are handled on the
+// main thread only: the frame thread waits for the main thread's next pass
+// instead of pumping. false once the program is closing.
+bool Engine::wait_while_paused() {
+  check_inactive_pause();
+  if (windows_ && !windows_->queue.on_main_thread()) {
+    windows_->pump_beat.wait_next(std::chrono::milliseconds(10));
+    return flags_.running != 0 && flags_.quit == 0;
+  }
+  if (!pump_messages()) return false;
+  clock_.sleep_ms(10);
+  return true;
+}
+
+void Engine::present_windows() {
+  if (!composer_ || !windows_) return;
+  if (interpreter_)
+    windows_->suppress_screen_saver = interpreter_->settings().suppress_screen_saver;
+  const display::PresentState p = windows_->modes->present_state();
+  display::WindowComposer::ViewState state;
+  state.view = p.view;
+  state.mode = p.mode;
+  state.bilinear = p.bilinear;
+  state.reserve = p.reserve;
+  state.refused = p.refused;
+  state.open = p.open;
+  for (int i = 0; i < display::kWindowCount; ++i)
+    state.repaint[static_cast<std::size_t>(i)] = windows_->modes->take_repaint(i);
+  for (int i = 0; i < display::kWindowCount; ++i) {
+    const auto frame = composer_->frame_for(i, state);
+    if (!frame) continue;
+    // SDL's video calls stay on the main thread.
+    if (flags_.frame_thread)
+      windows_->mailbox.publish(i, *frame);
+    else
+      platform_.video().present(i, *frame);
+  }
+  if (windows_->screenshot_wanted.exchange(false)) write_key_screenshot();
+}
+
+// The screenshot key: window 0's picture at the game's size as a PNG in
+// the pictures folder, never over an existing file.
+void Engine::write_key_screenshot() {
+  const image::PixelImage* picture = composer_->picture(0);
+  if (picture == nullptr) return;
+  const std::vector<std::uint8_t> png = display::encode_png_rgb(*picture);
+  const std::string folder = pictures_folder(platform_.environment());
+  if (png.empty() || !platform::make_directories(folder)) return;
+  const std::string stem = folder + "/" + screenshot_stem();
+  std::string path = stem + ".png";
+  for (int n = 2; platform::is_regular_file(path) && n < 1000; ++n)
+    path = stem + "-" + std::to_string(n) + ".png";
+  if (platform::write_file_atomic(path, png))
+    std::fprintf(stderr, "mireta: screenshot saved as %s\n", path.c_str());
+  else
+    std::fprintf(stderr, "mireta: could not write %s\n", path.c_str());
+}
+
+void Engine::note_screenshot_key(int virtual_key, bool down) {
+  if (windows_ && down && virtual_key != 0 && virtual_key == windows_->options.screenshot_key)
+    windows_->screenshot_wanted = true;
+}
+
+// Scripts stop while the main window is inactive unless they run when
+// inactive; the running play timers skip the time spent paused. On the
+// thread that runs frames: once per frame, and again while paused.
+void Engine::check_inactive_pause() {
+  if (!interpreter_ || !windows_) return;
+  vm::EngineSettings& s = interpreter_->settings();
+  vm::PlayTimers& timers = interpreter_->timers();
+  const bool active = windows_->main_window_active.load();
+  s.window_active = active ? 1 : 0;
+  display::InactivePause pause;
+  pause.run_when_inactive = s.run_when_inactive;
+  pause.paused = s.paused;
+  pause.pause_start = windows_->pause_start;
+  // Play timers 1-4 are the time bases; their running bytes the compensation.
+  for (int k = 0; k < display::InactivePause::kTimeBases; ++k) {
+    pause.time_bases[k] = timers.base[static_cast<std::size_t>(k) + 1];
+    pause.compensation[k] = timers.running[static_cast<std::size_t>(k) + 1];
+  }
+  pause.check(active, clock_.now_ms());
+  s.paused = pause.paused;
+  windows_->pause_start = pause.pause_start;
+  for (int k = 0; k < display::InactivePause::kTimeBases; ++k)
+    timers.base[static_cast<std::size_t>(k) + 1] = pause.time_bases[k];
+}
+
+// Shutdown, main thread: nobody waits for window requests any more, and
+// full screen is left before the windows go.
+void Engine::stop_windows() {
+  if (!windows_) return;
+  windows_->queue.close();
+  windows_->pump_beat.stop();
+  windows_->modes->set_screen_mode(0);
+}
+
+}  // namespace mireta

@@ -1,0 +1,52 @@
+#include "engine/game_executable.h"
+
+#include <vector>
+
+#include "platform/elf_image.h"
+#include "platform/files.h"
+#include "resource/pe_resources.h"
+#include "resource/resource_handle.h"
+
+namespace mireta {
+namespace {
+
+bool has_qs_res(const std::string& path) {
+  auto file = platform::open_random_access(path);
+  return file && resource::read_qs_res_value(*file).has_value();
+}
+
+std::string parent_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+GameLocation locate_game(const std::string& game_dir) {
+  GameLocation location;
+  location.game_folder = game_dir;
+  if (game_dir.empty()) return location;
+  if (platform::is_regular_file(game_dir)) {
+    location.game_folder = parent_of(game_dir);
+    location.block_executable = game_dir;
+    return location;
+  }
+  std::string folder = game_dir.ends_with('/') ? game_dir : game_dir + "/";
+  std::vector<std::string> found;
+  for (const std::string& name : platform::list_directory(folder)) {
+    std::string path = folder + name;
+    if (resource::has_extension(name, ".exe") && platform::is_regular_file(path) &&
+        has_qs_res(path)) {
+      found.push_back(path);
+    }
+  }
+  if (found.size() == 1) location.block_executable = found.front();
+  return location;
+}
+
+std::optional<std::uint64_t> executable_built_length(const platform::RandomAccessFile& file) {
+  if (resource::looks_like_pe(file)) return resource::read_qs_res_value(file);
+  return platform::elf_built_length(file);
+}
+
+}  // namespace mireta

@@ -1,0 +1,5 @@
+// Planted for the include-rule test: image may use the floors below it.
+#include "base/messages.h"
+#include "image/layer.h"
+#include "resource/resources.h"
+#include <vector>

@@ -1,0 +1,2 @@
+// Planted for the include-rule test: resource sits below image.
+#include "image/layer.h"
