@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/screen_size.h"
 #include "base/startup_texts.h"
 #include "display/png_writer.h"
 #include "display/window_composer.h"
+#include "engine/engine.h"
+#include "engine/screen_size.h"
 #include "persist/user_dirs.h"
 #include "persist/user_settings.h"
 #include "platform/files.h"
@@ -118,7 +118,6 @@ bool Engine::start_windows() {
   if (windows_->modes->create_window(0, project_config_->title, game, {first.width, first.height}))
     return true;
   messages_.message_box(startup_texts::kErrorCaption, kWindowNotCreated);
-  start_failed_ = true;
   return false;
 }
 
