@@ -1,15 +1,15 @@
 // The process entry's first steps and the initialisation sequence.
 #include <string>
 
-#include "resource/appended_block.h"
+#include "base/message_numbers.h"
+#include "base/startup_texts.h"
+#include "commands/image_commands.h"
+#include "display/window_composer.h"
 #include "engine/engine.h"
 #include "engine/game_executable.h"
 #include "engine/os_code.h"
 #include "engine/screen_size.h"
 #include "engine/screensaver.h"
-#include "base/startup_texts.h"
-#include "display/window_composer.h"
-#include "commands/image_commands.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "image/pixel_routines.h"
@@ -18,6 +18,7 @@
 #include "persist/user_settings.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "resource/appended_block.h"
 #include "resource/pack_index.h"
 #include "resource/pack_reader.h"
 #include "resource/resources.h"
@@ -102,7 +103,8 @@ Engine::EntryResult Engine::check_appended_block() {
       return EntryResult::kEnd;
     case AppendedBlockStatus::kArchiveOutOfRange:
       // A block that points past the end of the file: the packed data is damaged.
-      messages_.show_message_args(104120, true, platform::native_to_engine(block_executable_));
+      messages_.show_message_args(msg::kPackFormatMismatch, true,
+                                  platform::native_to_engine(block_executable_));
       return EntryResult::kEnd;
     case AppendedBlockStatus::kPackaged:
       flags_.appended_pack_mode = true;
@@ -204,7 +206,7 @@ bool Engine::handle_command_line_option() {
     }
     case CommandLineOption::kInfo:
       messages_.set_caption(std::string(startup_texts::kLicenceCaption));
-      messages_.show_message(100000, true);
+      messages_.show_message(msg::kLibraryNotices, true);
       return false;
   }
   return false;
@@ -262,7 +264,7 @@ bool Engine::check_screen_size() {
   InitialWindowSize window = initial_window_size(width, height, desktop_);
   if (window.width > kMaxScreenWidth) {
     messages_.message_box("", startup_texts::kScreenTooLarge, width, height);
-    messages_.show_message(100010, true);
+    messages_.show_message(msg::kOutOfMemory, true);
     return false;
   }
   return true;
@@ -283,7 +285,7 @@ bool Engine::start_script_system() {
   if (index < 0) {
     // Without its start label the game cannot begin: say so instead of
     // jumping nowhere.
-    messages_.show_message_args(108180, true, startup_texts::kStartLabel);
+    messages_.show_message_args(msg::kLabelNotFound, true, startup_texts::kStartLabel);
     request_close();
     return false;
   }
