@@ -1,9 +1,10 @@
 // FRAMESEQ_SET, FRAMESEQ_RELEASE, FRAMESEQ_GET: a frame-sequence file on a
 // layer, one frame shown at a time.
+#include "base/message_numbers.h"
+#include "commands/layer_command_support.h"
 #include "display/compositor.h"
 #include "image/frame_sequence.h"
 #include "image/layer.h"
-#include "commands/layer_command_support.h"
 #include "resource/resource_name.h"
 #include "resource/resources.h"
 #include "vm/interpreter.h"
@@ -40,7 +41,7 @@ std::shared_ptr<FrameSequence> read_sequence(vm::Interpreter& in, std::string_vi
   ImageCommandServices* services = commands::services(in);
   const std::string name = resource::normalise_resource_name(script_name);
   if (services == nullptr || services->resources == nullptr) {
-    in.messages().show_message_args(104060, true, name);
+    in.messages().show_message_args(msg::kFileNotFound, true, name);
     return nullptr;
   }
   auto bytes = services->resources->read_engine_file(name);

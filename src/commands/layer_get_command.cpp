@@ -1,8 +1,9 @@
 // LAYER_GET: one property, a pixel or an edge of a layer into a variable.
 #include <optional>
 
-#include "image/layer.h"
+#include "base/message_numbers.h"
 #include "commands/layer_command_support.h"
+#include "image/layer.h"
 #include "image/object_trees.h"
 #include "vm/interpreter.h"
 
@@ -25,8 +26,6 @@ enum Keyword : std::size_t {
   kPointX = 31,
   kPointY = 32,
 };
-
-constexpr std::uint32_t kMsgNeedsPoint = 101295;
 
 // The selectors in the order in which the first one given decides.
 constexpr std::size_t kSelectorOrder[] = {2,  3,  4,  9,  10, 11, 5,  6,  7,  12, 13, 14, 15, 16,
@@ -143,7 +142,8 @@ std::optional<std::int64_t> selected_value(vm::Interpreter& in, const ObjectNode
     case kLocalColour: {
       for (std::size_t k : {kPointX, kPointY}) {
         if (s.given(k)) continue;
-        in.messages().show_message_args_at(kMsgNeedsPoint, true, in.command_name(kSlotLayerGet),
+        in.messages().show_message_args_at(msg::kPointNeedsBothKeywords, true,
+                                           in.command_name(kSlotLayerGet),
                                            commands::keyword_name(in, kSlotLayerGet, k));
         return std::nullopt;
       }

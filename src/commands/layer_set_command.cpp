@@ -2,9 +2,10 @@
 // command's fixed order.
 #include <algorithm>
 
+#include "base/message_numbers.h"
+#include "commands/layer_set_steps.h"
 #include "display/compositor.h"
 #include "image/image_loader.h"
-#include "commands/layer_set_steps.h"
 #include "image/object_trees.h"
 
 namespace mireta::commands {
@@ -13,11 +14,6 @@ using namespace image;  // the commands work on the layer model throughout
 namespace layer_set {
 namespace {
 
-constexpr std::uint32_t kMsgNoKey = 100240;
-constexpr std::uint32_t kMsgLeafSize = 100243;
-constexpr std::uint32_t kMsgLeafSizeWithoutFile = 100244;
-constexpr std::uint32_t kMsgMissingLeaf = 101230;
-constexpr std::uint32_t kMsgFileForSet = 101280;
 constexpr std::size_t kMissingLayerSwitch = 1;  // SWITCH_SET keyword 2
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
@@ -33,7 +29,7 @@ std::int64_t creation_key(const Call& c) {
 }
 
 int create_layer_set_node(Call& c) {
-  if (c.given(kFile) || c.given(kShare)) return report(c, kMsgFileForSet);
+  if (c.given(kFile) || c.given(kShare)) return report(c, msg::kFileForLayerSet);
   if (!c.given(kWidth) || !c.given(kHeight) || !(c.given(kOrder) || c.given(kNumber))) return 1;
   Layer* layer = create_layer_set(
       c.in.trees().display.top, c.target.resolved, commands::saturate32(c.s.integer(kWidth)),
@@ -48,11 +44,11 @@ int create_leaf(Call& c) {
   vm::Interpreter& in = c.in;
   if (!c.given(kFile) && !c.given(kShare)) {
     if (in.settings().switches[kMissingLayerSwitch] == 0) return 1;
-    in.messages().show_message_args_at(kMsgMissingLeaf, true, in.command_name(kSlotLayerSet),
+    in.messages().show_message_args_at(msg::kLayerMissing, true, in.command_name(kSlotLayerSet),
                                        c.target.written);
     return -1;
   }
-  if (!c.given(kOrder) && !c.given(kNumber)) return report(c, kMsgNoKey);
+  if (!c.given(kOrder) && !c.given(kNumber)) return report(c, msg::kNoOrderKey);
   // The shared layer is looked up first, so that a missing one leaves no
   // node without a layer behind.
   ObjectNode* shared = nullptr;
@@ -116,7 +112,7 @@ void mark_area(Call& c) {
 
 int load_file(Call& c) {
   if (!c.given(kFile)) return 0;
-  if (c.target.is_group) return report(c, kMsgFileForSet);
+  if (c.target.is_group) return report(c, msg::kFileForLayerSet);
   Layer& layer = c.layer();
   image::mark_dirty(*c.node);
   layer.image_file.clear();
@@ -137,10 +133,10 @@ int load_file(Call& c) {
 
 int resize_leaf(Call& c) {
   if (!c.given(kWidth)) return 0;
-  if (!c.given(kFile)) return report(c, kMsgLeafSizeWithoutFile);
-  if (!c.given(kHeight)) return report(c, kMsgLeafSize);
+  if (!c.given(kFile)) return report(c, msg::kResizeWithoutFile);
+  if (!c.given(kHeight)) return report(c, msg::kResizeWithoutSize);
   const std::int64_t w = c.s.integer(kWidth), h = c.s.integer(kHeight);
-  if (w <= 0 || h <= 0) return report(c, kMsgLeafSize);
+  if (w <= 0 || h <= 0) return report(c, msg::kResizeWithoutSize);
   Layer& layer = c.layer();
   image::mark_dirty(*c.node);
   PixelImage sized;

@@ -1,6 +1,7 @@
 // The process entry's first steps and the initialisation sequence.
 #include <string>
 
+#include "base/message_numbers.h"
 #include "base/startup_texts.h"
 #include "commands/image_commands.h"
 #include "display/window_composer.h"
@@ -102,7 +103,8 @@ Engine::StartResult Engine::check_appended_block() {
       return StartResult::kFailed;
     case AppendedBlockStatus::kArchiveOutOfRange:
       // A block that points past the end of the file: the packed data is damaged.
-      messages_.show_message_args(104120, true, platform::native_to_engine(block_executable_));
+      messages_.show_message_args(msg::kPackFormatMismatch, true,
+                                  platform::native_to_engine(block_executable_));
       return StartResult::kFailed;
     case AppendedBlockStatus::kPackaged:
       flags_.appended_pack_mode = true;
@@ -207,7 +209,7 @@ Engine::StartResult Engine::handle_command_line_option() {
     }
     case CommandLineOption::kInfo:
       messages_.set_caption(std::string(startup_texts::kLicenceCaption));
-      messages_.show_message(100000, true);
+      messages_.show_message(msg::kLibraryNotices, true);
       return StartResult::kEnd;
   }
   return StartResult::kEnd;
@@ -265,7 +267,7 @@ bool Engine::check_screen_size() {
   InitialWindowSize window = initial_window_size(width, height, desktop_);
   if (window.width > kMaxScreenWidth) {
     messages_.message_box("", startup_texts::kScreenTooLarge, width, height);
-    messages_.show_message(100010, true);
+    messages_.show_message(msg::kOutOfMemory, true);
     return false;
   }
   return true;
@@ -286,7 +288,7 @@ bool Engine::start_script_system() {
   if (index < 0) {
     // Without its start label the game cannot begin: say so instead of
     // jumping nowhere.
-    messages_.show_message_args(108180, true, startup_texts::kStartLabel);
+    messages_.show_message_args(msg::kLabelNotFound, true, startup_texts::kStartLabel);
     request_close();
     return false;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/byte_reader.h"
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/gif_lzw.h"
 
@@ -159,7 +160,7 @@ int decode_gif(std::span<const std::uint8_t> file, PixelImage& image, std::strin
   r.skip(2);
   if (!r.ok()) return 1;
   if (width > kMaxImageSide || height > kMaxImageSide || width < 1) {
-    messages.show_message_args(100091, true, file_name);
+    messages.show_message_args(msg::kPictureTooLarge, true, file_name);
     return 1;
   }
   GifState state;

@@ -1,5 +1,6 @@
 // Argument decoding: evaluating each argument into its value slot and
 // applying the check code of its keyword.
+#include "base/message_numbers.h"
 #include "vm/interpreter.h"
 
 namespace mireta::vm {
@@ -29,8 +30,8 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
                         std::string_view command, std::string_view argument) {
   Messages& m = in.messages();
   auto range_error = [&](Range r) {
-    m.show_message_args_at(101000, true, command, argument, value, static_cast<std::int64_t>(r.min),
-                           static_cast<std::int64_t>(r.max));
+    m.show_message_args_at(msg::kArgumentOutOfRange, true, command, argument, value,
+                           static_cast<std::int64_t>(r.min), static_cast<std::int64_t>(r.max));
     return false;
   };
   switch (code) {
@@ -39,18 +40,18 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
     case 1:
     case 2:
       if (value >= code - 1) return true;
-      m.show_message_args_at(101010, true, command, argument, value,
+      m.show_message_args_at(msg::kArgumentBelowMinimum, true, command, argument, value,
                              static_cast<std::int64_t>(code - 1));
       return false;
     case 24:
       if (in_low_range(value, kLowWordRanges[24]) ||
           static_cast<std::uint32_t>(value) == 0xFFFFFFFFu)
         return true;
-      m.show_message_args_at(101020, true, command, argument, value);
+      m.show_message_args_at(msg::kArgumentNotColourOrNone, true, command, argument, value);
       return false;
     case 25:
       if (in_low_range(value, kLowWordRanges[25])) return true;
-      m.show_message_args_at(101030, true, command, argument, value);
+      m.show_message_args_at(msg::kArgumentNotColour, true, command, argument, value);
       return false;
     case 26:
     case 27: {
@@ -60,11 +61,12 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
     }
     case 28:
       if (value < 0) {
-        m.show_message_args_at(101220, true, command, argument, value);
+        m.show_message_args_at(msg::kArgumentNegative, true, command, argument, value);
         return false;
       }
       if (value > 3) {
-        m.show_message_args_at(101210, true, command, argument, value, std::int64_t{3});
+        m.show_message_args_at(msg::kArgumentAboveMaximum, true, command, argument, value,
+                               std::int64_t{3});
         return false;
       }
       return true;
@@ -83,7 +85,7 @@ int Interpreter::decode(std::uint8_t slot, bool call) {
     const ArgumentRecord* arg = argument(i - 1);
     if (arg == nullptr || arg->keyword >= def.arguments.size() ||
         arg->keyword >= ValueSlots::kKeywords) {
-      messages_.show_message_at(kMsgInternal, true);
+      messages_.show_message_at(msg::kEmptyCommandSlot, true);
       return -1;
     }
     const ArgumentDefinition& adef = def.arguments[arg->keyword];

@@ -1,4 +1,5 @@
 // The standard command table: slot -> handler.
+#include "base/message_numbers.h"
 #include "vm/commands.h"
 #include "vm/commands_mathtext.h"
 #include "vm/interpreter.h"
@@ -15,7 +16,7 @@ int args_only(Interpreter& in) {
 }  // namespace
 
 int default_handler(Interpreter& in) {
-  in.messages().show_message_at(kMsgInternal, true);
+  in.messages().show_message_at(msg::kEmptyCommandSlot, true);
   return -1;
 }
 

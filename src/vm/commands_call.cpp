@@ -1,6 +1,7 @@
 // CALL and RETURN: call frames with parameters and results.
 #include <algorithm>
 
+#include "base/message_numbers.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
 
@@ -48,7 +49,7 @@ void fill_values(Interpreter& in, qbn::CallCounts counts, KeywordBase base,
 const Label* call_target(Interpreter& in) {
   const ValueSlots& s = in.slots();
   if (!s.given(0)) {
-    in.messages().show_message_at(kMsgInternal, true);
+    in.messages().show_message_at(msg::kEmptyCommandSlot, true);
     return nullptr;
   }
   const ArgumentRecord* arg = nullptr;
@@ -59,7 +60,7 @@ const Label* call_target(Interpreter& in) {
   const std::uint16_t index = arg != nullptr ? arg->label_word() : 0;
   if (index == 0) return in.find_label_or_report(s.text(0));
   if (index >= in.program().labels().size()) {
-    in.messages().show_message_at(kMsgInternal, true);
+    in.messages().show_message_at(msg::kEmptyCommandSlot, true);
     return nullptr;
   }
   return &in.program().labels()[index];

@@ -1,4 +1,5 @@
 // INT_DECLARE, REAL_DECLARE and STR_DECLARE: dimensions and a first value.
+#include "base/message_numbers.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
 
@@ -13,7 +14,7 @@ Variable* declared_variable(Interpreter& in, std::uint8_t slot) {
   if (in.decode_arguments(slot) != 0) return nullptr;
   const ArgumentRecord* arg = in.argument(0);
   if (arg == nullptr) {
-    in.messages().show_message_at(kMsgInternal, true);
+    in.messages().show_message_at(msg::kEmptyCommandSlot, true);
     return nullptr;
   }
   auto bytes = in.expression(*arg);
@@ -25,11 +26,11 @@ Variable* declared_variable(Interpreter& in, std::uint8_t slot) {
   if (!ev.succeeded()) return nullptr;
   const std::uint32_t v = ev.last_reference().variable;
   if (v < kFirstScriptVariable || !in.variables().exists(v)) {
-    in.messages().show_message_at(kMsgNoVariable, true);
+    in.messages().show_message_at(msg::kNoSuchVariable, true);
     return nullptr;
   }
   if (ev.index_count() > qbn::kMaxDimensions) {
-    in.messages().show_message_at(kMsgIndexCount, true);
+    in.messages().show_message_at(msg::kWrongIndexCount, true);
     return nullptr;
   }
   Variable& var = in.variables()[v];

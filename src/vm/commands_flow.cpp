@@ -1,4 +1,5 @@
 // Jumps, conditional blocks, loops, waiting and QUIT.
+#include "base/message_numbers.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
 
@@ -6,13 +7,12 @@ namespace mireta::vm {
 namespace {
 
 constexpr std::uint8_t kSlotIf = 45, kSlotLoop = 56;
-constexpr std::uint32_t kMsgNoLoop = 108120;
 
 // Target carried in the length field of the argument at `position`.
 std::optional<std::int64_t> target_at(Interpreter& in, std::size_t position) {
   const ArgumentRecord* arg = in.argument(position);
   if (arg == nullptr) {
-    in.messages().show_message_at(kMsgInternal, true);
+    in.messages().show_message_at(msg::kEmptyCommandSlot, true);
     return std::nullopt;
   }
   return arg->length;
@@ -22,7 +22,7 @@ std::optional<std::int64_t> target_at(Interpreter& in, std::size_t position) {
 std::optional<std::int64_t> first_value(Interpreter& in) {
   const ArgumentRecord* arg = in.argument(0);
   if (arg == nullptr) {
-    in.messages().show_message_at(kMsgInternal, true);
+    in.messages().show_message_at(msg::kEmptyCommandSlot, true);
     return std::nullopt;
   }
   auto bytes = in.expression(*arg);
@@ -160,7 +160,7 @@ int cmd_loop(Interpreter& in) {
 int cmd_loop_end(Interpreter& in) {
   TaskRecord& t = in.task();
   if (t.loop_depth <= 0) {
-    in.messages().show_message_at(kMsgNoLoop, true);
+    in.messages().show_message_at(msg::kLoopEndWithoutLoop, true);
     return -1;
   }
   LoopEntry& entry = t.loops[static_cast<std::size_t>(t.loop_depth - 1)];

@@ -1,4 +1,5 @@
 // LET: assignment to whole variables, elements and system variables.
+#include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "vm/assignment_operators.h"
 #include "vm/commands.h"
@@ -7,8 +8,6 @@
 namespace mireta::vm {
 namespace {
 
-constexpr std::uint32_t kMsgReadOnly = 101150;
-constexpr std::uint32_t kMsgIndirectType = 108230;
 constexpr std::size_t kMaxBasePath = 255;
 
 struct LetContext {
@@ -58,7 +57,7 @@ int let_whole(LetContext& c) {
       break;
     }
     default:
-      return c.fail(kMsgWrongValueType);
+      return c.fail(msg::kWrongValueType);
   }
   return ok ? 0 : -1;
 }
@@ -83,19 +82,19 @@ int let_element(LetContext& c) {
       return c.vars().set_real(v, e, next) ? 0 : -1;
     }
     case ValueType::kText: {
-      if (c.op > 1) return c.fail(kMsgWrongValueType);
+      if (c.op > 1) return c.fail(msg::kWrongValueType);
       std::string& text = c.text_value();
       if (!c.ev().succeeded()) return -1;
       if (c.op == 1) {
         std::string current;
         current.assign(c.vars().get_text(v, e, current));
-        if (current.size() + text.size() > kMaxTextBytes) return c.fail(kMsgTextTooLong);
+        if (current.size() + text.size() > kMaxTextBytes) return c.fail(msg::kOutOfMemory);
         text.insert(0, current);
       }
       return c.vars().set_text(v, e, text) ? 0 : -1;
     }
     default:
-      return c.fail(kMsgWrongValueType);
+      return c.fail(msg::kWrongValueType);
   }
 }
 
@@ -120,7 +119,8 @@ int let_system_integer(LetContext& c) {
   } else if (v == 50) {
     auto ref = referenced(c);
     if (!ref) return 0;
-    if (c.vars().value_type(ref->first) != ValueType::kInteger) return c.fail(kMsgIndirectType);
+    if (c.vars().value_type(ref->first) != ValueType::kInteger)
+      return c.fail(msg::kIndirectTypeMismatch);
     const std::int64_t next =
         apply_integer_operator(c.op, c.vars().get_integer(ref->first, ref->second), value);
     return c.vars().set_integer(ref->first, ref->second, next) ? 0 : -1;
@@ -135,7 +135,7 @@ int let_system_integer(LetContext& c) {
   } else if (v >= 144 && v <= 414) {
     c.in.set_input_value(v, e, value);
   } else {
-    return c.fail(kMsgReadOnly);
+    return c.fail(msg::kReadOnlyVariable);
   }
   return 0;
 }
@@ -147,7 +147,8 @@ int let_system_real(LetContext& c) {
   if (c.target.variable == 51) {
     auto ref = referenced(c);
     if (!ref) return 0;
-    if (c.vars().value_type(ref->first) != ValueType::kReal) return c.fail(kMsgIndirectType);
+    if (c.vars().value_type(ref->first) != ValueType::kReal)
+      return c.fail(msg::kIndirectTypeMismatch);
     return c.vars().set_real(ref->first, ref->second, value) ? 0 : -1;
   }
   if (c.target.variable == 54) {
@@ -178,7 +179,8 @@ int let_system_text(LetContext& c) {
     case 52: {
       auto ref = referenced(c);
       if (!ref) return 0;
-      if (c.vars().value_type(ref->first) != ValueType::kText) return c.fail(kMsgIndirectType);
+      if (c.vars().value_type(ref->first) != ValueType::kText)
+        return c.fail(msg::kIndirectTypeMismatch);
       return c.vars().set_text(ref->first, ref->second, text) ? 0 : -1;
     }
     case 122:
@@ -194,7 +196,7 @@ int let_system_text(LetContext& c) {
       set_base_path(c.in.trees().menu.base_path, text);
       return 0;
     default:
-      return c.fail(kMsgReadOnly);
+      return c.fail(msg::kReadOnlyVariable);
   }
 }
 
@@ -221,7 +223,7 @@ int cmd_let(Interpreter& in) {
   }
   LetContext c{in, *plain, target->aux, *value_bytes, value->evaluator_kind};
   if (c.target.variable >= kFirstScriptVariable) {
-    if (!in.variables().exists(c.target.variable)) return c.fail(kMsgNoVariable);
+    if (!in.variables().exists(c.target.variable)) return c.fail(msg::kNoSuchVariable);
     return c.target.whole ? let_whole(c) : let_element(c);
   }
   if (c.target.whole) return 0;

@@ -1,4 +1,5 @@
 // TASK, TASK_END and TASK_QUERY: script tasks in the task tree.
+#include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "image/object_path.h"
 #include "vm/arithmetic.h"
@@ -10,8 +11,6 @@ namespace mireta::vm {
 namespace {
 
 constexpr std::uint8_t kSlotTask = 93, kSlotTaskEnd = 94, kSlotTaskQuery = 95;
-constexpr std::uint32_t kMsgBadName = 101293, kMsgNoTask = 101400, kMsgSystemTask = 101420;
-constexpr std::uint32_t kMsgBadState = 900000, kMsgStateScript = 102130;
 
 struct Named {
   bool ok = false;
@@ -33,7 +32,7 @@ Named named_task(Interpreter& in, std::uint8_t slot) {
   const image::PathKind kind =
       image::resolve_path(n.path, text, tree.base_path, false, in.messages());
   if (kind == image::PathKind::kError || n.path.empty()) {
-    in.messages().show_message_args_at(kMsgBadName, true, in.command_name(slot), text);
+    in.messages().show_message_args_at(msg::kMalformedTaskName, true, in.command_name(slot), text);
     return n;
   }
   n.group = kind == image::PathKind::kGroup;
@@ -88,12 +87,12 @@ bool index_in(Interpreter& in, std::uint32_t script, std::int32_t index) {
 int restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
   auto state = parse_task_state(text);
   if (!state) {
-    in.messages().show_message_at(kMsgBadState, true);
+    in.messages().show_message_at(msg::kBadTaskState, true);
     return -1;
   }
   auto script = script_by_name(in, state->script_name);
   if (!script) {
-    in.messages().show_message_args_at(kMsgStateScript, true, in.command_name(kSlotTask),
+    in.messages().show_message_args_at(msg::kTaskScriptNotFound, true, in.command_name(kSlotTask),
                                        std::string_view(state->script_name));
     return -1;
   }
@@ -102,7 +101,7 @@ int restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
     valid = valid && f.return_script < in.script_count() &&
             index_in(in, f.return_script, f.return_index);
   if (!valid) {
-    if (!in.quitting()) in.messages().show_message_at(kMsgBadState, true);
+    if (!in.quitting()) in.messages().show_message_at(msg::kBadTaskState, true);
     return -1;
   }
   if (!in.switch_script(task, *script)) return -1;
@@ -163,7 +162,7 @@ int cmd_task(Interpreter& in) {
   if (!n.ok) return -1;
   if (s.given(3) && n.node != nullptr) reorder(in, *n.node);
   if (n.node == nullptr && !s.given(34)) {
-    in.messages().show_message_args_at(kMsgNoTask, true, in.command_name(kSlotTask), n.path);
+    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(kSlotTask), n.path);
     return -1;
   }
   if (s.given(34) && start_at_label(in, n) != 0) return -1;
@@ -184,12 +183,13 @@ int cmd_task_end(Interpreter& in) {
   Named n = named_task(in, kSlotTaskEnd);
   if (!n.ok) return -1;
   if (n.node == nullptr) {
-    in.messages().show_message_args_at(kMsgNoTask, true, in.command_name(kSlotTaskEnd), n.path);
+    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(kSlotTaskEnd),
+                                       n.path);
     return -1;
   }
   TaskRecord* task = in.record_of(*n.node);
   if ((task != nullptr && task->system != 0) || n.node->name == "SYSTEM") {
-    in.messages().show_message_args_at(kMsgSystemTask, true, in.command_name(kSlotTaskEnd));
+    in.messages().show_message_args_at(msg::kEndingSystemTask, true, in.command_name(kSlotTaskEnd));
     return -1;
   }
   const bool current = n.node == &in.task_node();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/byte_reader.h"
+#include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "vm/arithmetic.h"
 #include "vm/constant_text.h"
@@ -103,12 +104,12 @@ bool Evaluator::run(ExpressionBytes bytes, bool real_arithmetic) {
   ok_ = true;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    if (bytes.size() - pos < 3) return fail(kMsgEvaluatorInternal);
+    if (bytes.size() - pos < 3) return fail(msg::kUnknownOpcode);
     opcode_ = bytes[pos];
     const std::size_t length = bytes[pos + 1] | (bytes[pos + 2] << 8);
-    if (length > bytes.size() - pos - 3) return fail(kMsgEvaluatorInternal);
+    if (length > bytes.size() - pos - 3) return fail(msg::kUnknownOpcode);
     const Routine routine = kRoutines[opcode_];
-    if (routine == nullptr) return fail(kMsgEvaluatorInternal);
+    if (routine == nullptr) return fail(msg::kUnknownOpcode);
     if (!(this->*routine)(bytes.subspan(pos + 3, length))) {
       ok_ = false;
       return false;
@@ -132,7 +133,7 @@ bool Evaluator::push_real(double v) {
 }
 
 bool Evaluator::push_number(std::int64_t i, double r) {
-  if (top_ >= kStackSize) return fail(kMsgEvaluatorInternal);
+  if (top_ >= kStackSize) return fail(msg::kUnknownOpcode);
   if (real_now())
     reals_[top_] = r;
   else
@@ -144,7 +145,7 @@ bool Evaluator::push_number(std::int64_t i, double r) {
 
 // Pushes a text entry with an empty pool buffer and hands the buffer out.
 bool Evaluator::push_text_slot(std::string*& buffer) {
-  if (top_ >= kStackSize || next_pool_ >= kPoolSize) return fail(kMsgEvaluatorInternal);
+  if (top_ >= kStackSize || next_pool_ >= kPoolSize) return fail(msg::kUnknownOpcode);
   ints_[top_] = 0;
   reals_[top_] = 0.0;
   texts_[top_] = static_cast<std::uint16_t>(next_pool_);
@@ -155,35 +156,35 @@ bool Evaluator::push_text_slot(std::string*& buffer) {
 }
 
 bool Evaluator::need(std::size_t operands) {
-  if (top_ < operands) return fail(kMsgEvaluatorInternal);
+  if (top_ < operands) return fail(msg::kUnknownOpcode);
   return true;
 }
 
 // ---- numbers and texts
 
 bool Evaluator::op_byte(ExpressionBytes p) {
-  if (p.size() != 1) return fail(kMsgEvaluatorInternal);
+  if (p.size() != 1) return fail(msg::kUnknownOpcode);
   return push_int(static_cast<std::int8_t>(p[0]));
 }
 bool Evaluator::op_word(ExpressionBytes p) {
-  if (p.size() != 2) return fail(kMsgEvaluatorInternal);
+  if (p.size() != 2) return fail(msg::kUnknownOpcode);
   return push_int(read_le<std::int16_t>(p));
 }
 bool Evaluator::op_int(ExpressionBytes p) {
-  if (p.size() != 4) return fail(kMsgEvaluatorInternal);
+  if (p.size() != 4) return fail(msg::kUnknownOpcode);
   return push_int(read_le<std::int32_t>(p));
 }
 bool Evaluator::op_long(ExpressionBytes p) {
-  if (p.size() != 8) return fail(kMsgEvaluatorInternal);
+  if (p.size() != 8) return fail(msg::kUnknownOpcode);
   return push_int(read_le<std::int64_t>(p));
 }
 bool Evaluator::op_double(ExpressionBytes p) {
-  if (p.size() != 8) return fail(kMsgEvaluatorInternal);
+  if (p.size() != 8) return fail(msg::kUnknownOpcode);
   return push_real(read_le<double>(p));
 }
 
 bool Evaluator::op_text(ExpressionBytes p) {
-  if (p.size() < 2) return fail(kMsgEvaluatorInternal);
+  if (p.size() < 2) return fail(msg::kUnknownOpcode);
   std::string* buffer = nullptr;
   if (!push_text_slot(buffer)) return false;
   decode_text_literal_into(p, *buffer);
@@ -210,7 +211,7 @@ bool Evaluator::op_to_text(ExpressionBytes) {
     r = std::to_chars(buf, buf + sizeof buf, reals_[t], std::chars_format::fixed, 6);
   else
     r = std::to_chars(buf, buf + sizeof buf, ints_[t]);
-  if (next_pool_ >= kPoolSize) return fail(kMsgEvaluatorInternal);
+  if (next_pool_ >= kPoolSize) return fail(msg::kUnknownOpcode);
   texts_[t] = static_cast<std::uint16_t>(next_pool_);
   pool_[next_pool_++].assign(buf, r.ptr);
   ints_[t] = 0;
@@ -226,7 +227,7 @@ bool Evaluator::text_to_number(std::string_view text) {
     std::uint64_t value = 0;
     auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (digits.empty() || digits.size() > 16 || r.ptr != digits.data() + digits.size())
-      return fail(kMsgNotNumeric);
+      return fail(msg::kTextNotNumeric);
     const auto as_int = static_cast<std::int64_t>(value);
     ints_[t] = as_int;
     reals_[t] = static_cast<double>(as_int);
@@ -235,7 +236,7 @@ bool Evaluator::text_to_number(std::string_view text) {
   bool has_point = false;
   for (char c : text) {
     if (c == '.') has_point = true;
-    if (!(c == '.' || c == '-' || (c >= '0' && c <= '9'))) return fail(kMsgNotNumeric);
+    if (!(c == '.' || c == '-' || (c >= '0' && c <= '9'))) return fail(msg::kTextNotNumeric);
   }
   if (has_point || real_now()) {
     double d = 0.0;
@@ -265,11 +266,11 @@ bool Evaluator::op_to_number(ExpressionBytes) {
 bool Evaluator::op_add(ExpressionBytes) {
   if (!need(2)) return false;
   const std::size_t l = top_ - 2, r = top_ - 1;
-  if (is_text(l) != is_text(r)) return fail(kMsgTextInNumber);
+  if (is_text(l) != is_text(r)) return fail(msg::kTextMixedWithNumber);
   --top_;
   if (is_text(l)) {
     std::string& left = pool_[texts_[l]];
-    if (left.size() + pool_[texts_[r]].size() > kMaxTextBytes) return fail(kMsgTextTooLong);
+    if (left.size() + pool_[texts_[r]].size() > kMaxTextBytes) return fail(msg::kOutOfMemory);
     left += pool_[texts_[r]];
   } else if (real_now()) {
     reals_[l] += reals_[r];
@@ -325,7 +326,7 @@ bool Evaluator::op_equal(ExpressionBytes) {
   const std::size_t l = --top_ - 1, r = top_;
   bool equal = false;
   if (is_text(l) || is_text(r)) {
-    if (is_text(l) != is_text(r)) return fail(kMsgTextInNumber);
+    if (is_text(l) != is_text(r)) return fail(msg::kTextMixedWithNumber);
     equal = pool_[texts_[l]] == pool_[texts_[r]];
     texts_[l] = 0;
   } else if (real_now()) {

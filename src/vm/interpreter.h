@@ -31,8 +31,6 @@ class InputDevices;
 
 namespace mireta::vm {
 
-inline constexpr std::uint32_t kMsgInternal = 900050;
-
 // What the interpreter needs from the engine around it.
 class InterpreterHost {
  public:

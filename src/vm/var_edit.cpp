@@ -7,6 +7,7 @@
 #include <charconv>
 #include <limits>
 
+#include "base/message_numbers.h"
 #include "vm/commands_mathtext.h"
 #include "vm/sjis_text.h"
 
@@ -14,14 +15,6 @@ namespace mireta::vm {
 namespace {
 
 using namespace var_edit;
-
-constexpr std::uint32_t kMsgConvertTypes = 108200;
-constexpr std::uint32_t kMsgNotNumber = 108210;
-constexpr std::uint32_t kMsgNotText = 108220;
-constexpr std::uint32_t kMsgSubstringStart = 120010;
-constexpr std::uint32_t kMsgSubstringLength = 120020;
-constexpr std::uint32_t kMsgDeleteStart = 120110;
-constexpr std::uint32_t kMsgDeleteLength = 120120;
 
 int fail(Interpreter& in, std::uint32_t number) {
   in.messages().show_message_at(number, true);
@@ -84,7 +77,7 @@ int text_to_number(Interpreter& in, std::string_view t, const VariableReference&
     return stored(vars.set_integer(d.variable, d.element, *value));
   }
   for (char c : t)
-    if (!(c == '.' || c == '-' || (c >= '0' && c <= '9'))) return fail(in, kMsgNotNumber);
+    if (!(c == '.' || c == '-' || (c >= '0' && c <= '9'))) return fail(in, msg::kTextNotNumeric);
   if (t.find('.') != std::string_view::npos)
     return stored(vars.set_real(d.variable, d.element, real_prefix(t)));
   return stored(vars.set_integer(d.variable, d.element, decimal_prefix(t)));
@@ -94,7 +87,7 @@ int convert(Interpreter& in, const VariableReference& s, const VariableReference
   VariableStore& vars = in.variables();
   const auto st = static_cast<std::uint8_t>(vars.value_type(s.variable));
   const auto dt = static_cast<std::uint8_t>(vars.value_type(d.variable));
-  if ((st <= 2 && dt <= 2) || st == dt) return fail(in, kMsgConvertTypes);
+  if ((st <= 2 && dt <= 2) || st == dt) return fail(in, msg::kCannotConvertTypes);
   switch (static_cast<ValueType>(st)) {
     case ValueType::kInteger:
       return stored(vars.set_text(d.variable, d.element,
@@ -115,13 +108,13 @@ int cut(Interpreter& in, const VariableReference& s, const VariableReference& d,
   const ValueSlots& k = in.slots();
   const bool to_destination = k.given(kDestination);
   if (!is_text_variable(in, s.variable) || (to_destination && !is_text_variable(in, d.variable)))
-    return fail(in, kMsgNotText);
+    return fail(in, msg::kNotTextVariable);
   std::string text = text_of(in, s);
   const auto r = sjis_text::character_range(text, k.integer(kStart), k.integer(kLength));
   if (r.error == sjis_text::RangeError::kStart)
-    return fail(in, keep ? kMsgSubstringStart : kMsgDeleteStart);
+    return fail(in, keep ? msg::kSubstringStartPastEnd : msg::kDeleteStartPastEnd);
   if (r.error == sjis_text::RangeError::kLength)
-    return fail(in, keep ? kMsgSubstringLength : kMsgDeleteLength);
+    return fail(in, keep ? msg::kSubstringLengthPastEnd : msg::kDeleteLengthPastEnd);
   const std::size_t count = r.range.end - r.range.begin;
   const std::string result =
       keep ? text.substr(r.range.begin, count) : text.erase(r.range.begin, count);
@@ -160,9 +153,9 @@ int text_edits(Interpreter& in, const VariableReference& s, const VariableRefere
     if (!k.given(keyword)) continue;
     if (!is_text_variable(in, s.variable) ||
         (k.given(kDestination) && !is_text_variable(in, d.variable)))
-      return fail(in, kMsgNotText);
+      return fail(in, msg::kNotTextVariable);
     // Without a destination the result would go to system variable 0, a number.
-    if (!k.given(kDestination)) return fail(in, kMsgWrongValueType);
+    if (!k.given(kDestination)) return fail(in, msg::kWrongValueType);
     std::string text = text_of(in, s);
     edit_text(keyword, text);
     if (!in.variables().set_text(d.variable, d.element, text)) return -1;

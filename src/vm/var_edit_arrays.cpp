@@ -2,6 +2,7 @@
 // of global variables to their declared values.
 #include <algorithm>
 
+#include "base/message_numbers.h"
 #include "vm/arithmetic.h"
 #include "vm/var_edit.h"
 
@@ -88,7 +89,7 @@ int resize(Interpreter& in, std::uint32_t v) {
   const std::int64_t wanted = new_size(size, k.op(kResize), k.integer(kResize));
   if (wanted <= 0) return box(in, kBadNewSize);
   if (wanted > kMaxElementCount) {
-    in.messages().show_message_args_at(kMsgTooManyElements, true,
+    in.messages().show_message_args_at(msg::kTooManyElements, true,
                                        static_cast<std::int32_t>(kMaxElementCount));
     return -1;
   }

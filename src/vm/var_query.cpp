@@ -1,5 +1,6 @@
 // VAR_QUERY: a variable's value type, dimensions, text length, the class of
 // its first character, and searches of one-dimensional arrays.
+#include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "vm/commands_mathtext.h"
 #include "vm/interpreter.h"
@@ -9,8 +10,6 @@ namespace mireta::vm {
 namespace {
 
 constexpr std::uint8_t kSlotVarQuery = 101;
-constexpr std::uint32_t kMsgEmptyText = 101450;
-constexpr std::uint32_t kMsgNotText = 108220;
 
 enum QueryKeyword : std::size_t {
   kQueried = 0,
@@ -73,7 +72,7 @@ int first_char_class(Interpreter& in, std::string_view text, const VariableRefer
     const auto& args = in.program().commands().slots[slot].arguments;
     const std::string_view keyword =
         args.size() > kCharClass ? std::string_view(args[kCharClass].name) : std::string_view();
-    in.messages().show_message_args_at(kMsgEmptyText, true, in.command_name(slot), keyword);
+    in.messages().show_message_args_at(msg::kEmptyText, true, in.command_name(slot), keyword);
     return -1;
   }
   const std::int64_t cls = sjis::is_lead_byte(static_cast<std::uint8_t>(text[0])) ? 2 : 1;
@@ -95,7 +94,7 @@ int cmd_var_query(Interpreter& in) {
     if (!s.given(selector)) continue;
     if (selector == kCharClass || selector == kLength) {
       if (type != ValueType::kText) {
-        in.messages().show_message_at(kMsgNotText, true);
+        in.messages().show_message_at(msg::kNotTextVariable, true);
         return -1;
       }
       std::string scratch;
