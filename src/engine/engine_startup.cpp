@@ -1,15 +1,15 @@
 // The process entry's first steps and the initialisation sequence.
 #include <string>
 
-#include "resource/appended_block.h"
+#include "base/command_slots.h"
+#include "base/startup_texts.h"
+#include "commands/image_commands.h"
+#include "display/window_composer.h"
 #include "engine/engine.h"
 #include "engine/game_executable.h"
 #include "engine/os_code.h"
 #include "engine/screen_size.h"
 #include "engine/screensaver.h"
-#include "base/startup_texts.h"
-#include "display/window_composer.h"
-#include "commands/image_commands.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "image/pixel_routines.h"
@@ -18,6 +18,7 @@
 #include "persist/user_settings.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "resource/appended_block.h"
 #include "resource/pack_index.h"
 #include "resource/pack_reader.h"
 #include "resource/resources.h"
@@ -318,7 +319,7 @@ bool Engine::start_interpreter() {
 void Engine::start_image_commands() {
   image_loader_ = std::make_unique<image::ImageLoader>(
       *resources_, messages_, platform_.clock(),
-      std::string(interpreter_->command_name(commands::kSlotLayerSet)));
+      std::string(interpreter_->command_name(qbn::kSlotLayerSet)));
   image_services_ = std::make_unique<commands::ImageCommandServices>();
   image_services_->loader = image_loader_.get();
   image_services_->resources = resources_.get();
