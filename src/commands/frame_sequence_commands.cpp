@@ -1,5 +1,6 @@
 // FRAMESEQ_SET, FRAMESEQ_RELEASE, FRAMESEQ_GET: a frame-sequence file on a
 // layer, one frame shown at a time.
+#include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "commands/layer_command_support.h"
 #include "display/compositor.h"
@@ -52,11 +53,11 @@ std::shared_ptr<FrameSequence> read_sequence(vm::Interpreter& in, std::string_vi
 }  // namespace
 
 int cmd_frameseq_set(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotFrameSeqSet) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotFrameSeqSet) != 0) return -1;
   const vm::ValueSlots& s = in.slots();
   if (!s.given(kName)) return 0;
   ObjectNode* node = nullptr;
-  Layer* layer = named_layer(in, kSlotFrameSeqSet, node);
+  Layer* layer = named_layer(in, qbn::kSlotFrameSeqSet, node);
   if (layer == nullptr) return -1;
   if (s.given(kFile)) {
     layer->frame_sequence.reset();
@@ -73,18 +74,18 @@ int cmd_frameseq_set(vm::Interpreter& in) {
 }
 
 int cmd_frameseq_release(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotFrameSeqRelease) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotFrameSeqRelease) != 0) return -1;
   ObjectNode* node = nullptr;
-  Layer* layer = named_layer(in, kSlotFrameSeqRelease, node);
+  Layer* layer = named_layer(in, qbn::kSlotFrameSeqRelease, node);
   if (layer == nullptr) return -1;
   layer->frame_sequence.reset();
   return 0;
 }
 
 int cmd_frameseq_get(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotFrameSeqGet) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotFrameSeqGet) != 0) return -1;
   ObjectNode* node = nullptr;
-  Layer* layer = named_layer(in, kSlotFrameSeqGet, node);
+  Layer* layer = named_layer(in, qbn::kSlotFrameSeqGet, node);
   if (layer == nullptr) return -1;
   const vm::ValueSlots& s = in.slots();
   if (!s.given(kResult)) return 0;

@@ -33,13 +33,6 @@ struct ImageCommandServices {
   std::uint64_t display_changes = 0;
 };
 
-inline constexpr std::uint8_t kSlotLayerSet = 1;
-inline constexpr std::uint8_t kSlotLayerDelete = 3;
-inline constexpr std::uint8_t kSlotLayerGet = 4;
-inline constexpr std::uint8_t kSlotFrameSeqSet = 107;
-inline constexpr std::uint8_t kSlotFrameSeqRelease = 108;
-inline constexpr std::uint8_t kSlotFrameSeqGet = 109;
-
 int cmd_layer_set(vm::Interpreter& in);
 int cmd_layer_delete(vm::Interpreter& in);
 int cmd_layer_get(vm::Interpreter& in);

@@ -1,7 +1,8 @@
 // LAYER_DELETE: removes a layer, or a layer set with everything in it.
+#include "base/command_slots.h"
+#include "commands/layer_command_support.h"
 #include "display/compositor.h"
 #include "image/layer.h"
-#include "commands/layer_command_support.h"
 #include "image/object_trees.h"
 #include "vm/interpreter.h"
 
@@ -16,7 +17,7 @@ constexpr std::size_t kNumber = 1;
 }  // namespace
 
 int cmd_layer_delete(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotLayerDelete) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotLayerDelete) != 0) return -1;
   auto target = commands::layer_target(in, kName, kNumber);
   if (!target) return -1;
   ObjectNode* node = commands::find_target(in, *target);

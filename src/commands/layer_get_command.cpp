@@ -1,6 +1,7 @@
 // LAYER_GET: one property, a pixel or an edge of a layer into a variable.
 #include <optional>
 
+#include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "commands/layer_command_support.h"
 #include "image/layer.h"
@@ -143,8 +144,8 @@ std::optional<std::int64_t> selected_value(vm::Interpreter& in, const ObjectNode
       for (std::size_t k : {kPointX, kPointY}) {
         if (s.given(k)) continue;
         in.messages().show_message_args_at(msg::kPointNeedsBothKeywords, true,
-                                           in.command_name(kSlotLayerGet),
-                                           commands::keyword_name(in, kSlotLayerGet, k));
+                                           in.command_name(qbn::kSlotLayerGet),
+                                           commands::keyword_name(in, qbn::kSlotLayerGet, k));
         return std::nullopt;
       }
       const auto pixel = pixel_at(*node.layer, s.integer(kPointX), s.integer(kPointY));
@@ -160,7 +161,7 @@ std::optional<std::int64_t> selected_value(vm::Interpreter& in, const ObjectNode
 }  // namespace
 
 int cmd_layer_get(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotLayerGet) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotLayerGet) != 0) return -1;
   auto target = commands::layer_target(in, kName, kNumber);
   if (!target) return -1;
   const ObjectNode* node = commands::find_target(in, *target);

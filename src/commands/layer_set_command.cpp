@@ -2,6 +2,7 @@
 // command's fixed order.
 #include <algorithm>
 
+#include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "commands/layer_set_steps.h"
 #include "display/compositor.h"
@@ -18,7 +19,7 @@ constexpr std::size_t kMissingLayerSwitch = 1;  // SWITCH_SET keyword 2
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 int report(Call& c, std::uint32_t number) {
-  c.in.messages().show_message_args_at(number, true, c.in.command_name(kSlotLayerSet));
+  c.in.messages().show_message_args_at(number, true, c.in.command_name(qbn::kSlotLayerSet));
   return -1;
 }
 
@@ -44,7 +45,7 @@ int create_leaf(Call& c) {
   vm::Interpreter& in = c.in;
   if (!c.given(kFile) && !c.given(kShare)) {
     if (in.settings().switches[kMissingLayerSwitch] == 0) return 1;
-    in.messages().show_message_args_at(msg::kLayerMissing, true, in.command_name(kSlotLayerSet),
+    in.messages().show_message_args_at(msg::kLayerMissing, true, in.command_name(qbn::kSlotLayerSet),
                                        c.target.written);
     return -1;
   }
@@ -57,7 +58,7 @@ int create_leaf(Call& c) {
     shared = commands::find_leaf(in, c.s.text(kShare), failed);
     if (failed) return -1;
     if (shared == nullptr || shared->layer == nullptr)
-      return commands::report_missing_layer(in, kSlotLayerSet, c.s.text(kShare));
+      return commands::report_missing_layer(in, qbn::kSlotLayerSet, c.s.text(kShare));
   }
   c.node =
       create_node(in.trees().display.top, c.target.resolved, false, creation_key(c), in.messages());
@@ -194,7 +195,7 @@ int resize_layer_set(Call& c) {
 
 int cmd_layer_set(vm::Interpreter& in) {
   using namespace layer_set;
-  if (in.decode_arguments(kSlotLayerSet) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotLayerSet) != 0) return -1;
   auto target = commands::layer_target(in, kName, kNumber);
   if (!target) return -1;
   Call c{in, in.slots(), std::move(*target)};

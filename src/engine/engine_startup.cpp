@@ -1,6 +1,7 @@
 // The process entry's first steps and the initialisation sequence.
 #include <string>
 
+#include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "base/startup_texts.h"
 #include "commands/image_commands.h"
@@ -323,7 +324,7 @@ bool Engine::start_interpreter() {
 void Engine::start_image_commands() {
   image_loader_ = std::make_unique<image::ImageLoader>(
       *resources_, messages_, platform_.clock(),
-      std::string(interpreter_->command_name(commands::kSlotLayerSet)));
+      std::string(interpreter_->command_name(qbn::kSlotLayerSet)));
   image_services_ = std::make_unique<commands::ImageCommandServices>();
   image_services_->loader = image_loader_.get();
   image_services_->resources = resources_.get();

@@ -1,14 +1,13 @@
 // CALL and RETURN: call frames with parameters and results.
 #include <algorithm>
 
+#include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
 
 namespace mireta::vm {
 namespace {
-
-constexpr std::uint8_t kSlotCall = 44, kSlotReturn = 77;
 
 // The counts of the auxiliary word, at most 16 each (the fields reach 31).
 qbn::CallCounts clamped_counts(std::uint16_t aux) {
@@ -69,10 +68,10 @@ const Label* call_target(Interpreter& in) {
 }  // namespace
 
 int cmd_call(Interpreter& in) {
-  if (in.decode_call_arguments(kSlotCall) != 0) return -1;
+  if (in.decode_call_arguments(qbn::kSlotCall) != 0) return -1;
   TaskRecord& t = in.task();
   const int d = t.call_depth;
-  if (d + 1 >= kMaxDepth) return in.report_too_deep(kSlotCall);
+  if (d + 1 >= kMaxDepth) return in.report_too_deep(qbn::kSlotCall);
   CallFrame& callee = t.frame(d + 1);
   fill_values(in, clamped_counts(in.command().aux), {1, 17, 33}, callee.integer_parameters,
               callee.real_parameters, callee.text_parameters);
@@ -93,11 +92,11 @@ int cmd_return(Interpreter& in) {
   TaskRecord& t = in.task();
   const int d = t.call_depth;
   if (d == 0) {
-    if (t.system != 0) return in.report_no_block(kSlotReturn, kSlotCall);
+    if (t.system != 0) return in.report_no_block(qbn::kSlotReturn, qbn::kSlotCall);
     in.remove_task(in.task_node());
     return -1;
   }
-  if (in.decode_arguments(kSlotReturn) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotReturn) != 0) return -1;
   CallFrame& caller = t.frame(d - 1);
   fill_values(in, clamped_counts(in.command().aux), {0, 16, 32}, caller.integer_results,
               caller.real_results, caller.text_results);

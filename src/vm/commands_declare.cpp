@@ -1,12 +1,11 @@
 // INT_DECLARE, REAL_DECLARE and STR_DECLARE: dimensions and a first value.
+#include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
 
 namespace mireta::vm {
 namespace {
-
-constexpr std::uint8_t kSlotReal = 26, kSlotInt = 51, kSlotText = 90;
 
 // Reads the declared variable and its dimension list from the first argument
 // and gives the variable those dimensions. nullptr after a message.
@@ -66,21 +65,21 @@ int declare(Interpreter& in, std::uint8_t slot, Assign assign) {
 }  // namespace
 
 int cmd_int_declare(Interpreter& in) {
-  return declare(in, kSlotInt, [&in](Variable& var, auto value, std::uint8_t kind) {
+  return declare(in, qbn::kSlotIntDeclare, [&in](Variable& var, auto value, std::uint8_t kind) {
     const std::int64_t v = value ? in.evaluator().integer(*value, kind) : 0;
     return in.evaluator().succeeded() && set_whole_integer(var, v, in.messages());
   });
 }
 
 int cmd_real_declare(Interpreter& in) {
-  return declare(in, kSlotReal, [&in](Variable& var, auto value, std::uint8_t kind) {
+  return declare(in, qbn::kSlotRealDeclare, [&in](Variable& var, auto value, std::uint8_t kind) {
     const double v = value ? in.evaluator().real(*value, kind) : 0.0;
     return in.evaluator().succeeded() && set_whole_real(var, v, in.messages());
   });
 }
 
 int cmd_str_declare(Interpreter& in) {
-  return declare(in, kSlotText, [&in](Variable& var, auto value, std::uint8_t) {
+  return declare(in, qbn::kSlotStrDeclare, [&in](Variable& var, auto value, std::uint8_t) {
     std::string& text = in.scratch_text();
     text.clear();
     if (value) in.evaluator().text(*value, 3, text);

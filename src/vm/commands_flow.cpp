@@ -1,4 +1,5 @@
 // Jumps, conditional blocks, loops, waiting and QUIT.
+#include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
@@ -6,7 +7,6 @@
 namespace mireta::vm {
 namespace {
 
-constexpr std::uint8_t kSlotIf = 45, kSlotLoop = 56;
 
 // Target carried in the length field of the argument at `position`.
 std::optional<std::int64_t> target_at(Interpreter& in, std::size_t position) {
@@ -64,8 +64,8 @@ int cmd_jump(Interpreter& in) {
     cond += f.saved_conditional_depth;
     loop += f.saved_loop_depth;
   }
-  if (cond >= kMaxDepth) return in.report_too_deep(kSlotIf);
-  if (loop >= kMaxDepth) return in.report_too_deep(kSlotLoop);
+  if (cond >= kMaxDepth) return in.report_too_deep(qbn::kSlotIf);
+  if (loop >= kMaxDepth) return in.report_too_deep(qbn::kSlotLoop);
   t.conditional_depth = cond;
   t.loop_depth = loop;
   return in.go_to_label(t, *label) ? 0 : -1;
@@ -76,7 +76,7 @@ int cmd_if(Interpreter& in) {
   auto else_target = target_at(in, 1);
   auto end_target = target_at(in, 2);
   if (!else_target || !end_target) return -1;
-  if (t.conditional_depth + 1 >= kMaxDepth) return in.report_too_deep(kSlotIf);
+  if (t.conditional_depth + 1 >= kMaxDepth) return in.report_too_deep(qbn::kSlotIf);
   t.conditionals[static_cast<std::size_t>(t.conditional_depth)] = {
       static_cast<std::uint8_t>(t.loop_depth), in.command_index(),
       static_cast<std::int32_t>(*end_target)};
@@ -89,14 +89,14 @@ int cmd_if(Interpreter& in) {
 
 int cmd_else(Interpreter& in) {
   TaskRecord& t = in.task();
-  if (t.conditional_depth <= 0) return in.report_no_block(46, kSlotIf);
+  if (t.conditional_depth <= 0) return in.report_no_block(qbn::kSlotElse, qbn::kSlotIf);
   const auto& entry = t.conditionals[static_cast<std::size_t>(t.conditional_depth - 1)];
   return in.jump_to(entry.end_target) ? 0 : -1;
 }
 
 int cmd_else_if(Interpreter& in) {
   TaskRecord& t = in.task();
-  if (t.conditional_depth <= 0) return in.report_no_block(11, kSlotIf);
+  if (t.conditional_depth <= 0) return in.report_no_block(qbn::kSlotElseIf, qbn::kSlotIf);
   if (in.command().argument_count == 0) return 0;
   auto next = target_at(in, 1);
   if (!next) return -1;
@@ -109,7 +109,7 @@ int cmd_else_if(Interpreter& in) {
 
 int cmd_end_if(Interpreter& in) {
   TaskRecord& t = in.task();
-  if (t.conditional_depth <= 0) return in.report_no_block(49, kSlotIf);
+  if (t.conditional_depth <= 0) return in.report_no_block(qbn::kSlotEndIf, qbn::kSlotIf);
   --t.conditional_depth;
   t.conditionals[static_cast<std::size_t>(t.conditional_depth)].end_target = 0;
   return 0;
@@ -121,7 +121,7 @@ int cmd_if_exit(Interpreter& in) {
   if (*n <= 0) return 0;
   TaskRecord& t = in.task();
   const std::int64_t depth = std::int64_t{t.conditional_depth} - *n + 1;
-  if (depth <= 0) return in.report_no_block(47, kSlotIf);
+  if (depth <= 0) return in.report_no_block(qbn::kSlotIfExit, qbn::kSlotIf);
   t.conditional_depth = static_cast<int>(depth);
   const auto& entry = t.conditionals[static_cast<std::size_t>(depth - 1)];
   t.loop_depth = entry.saved_loop_depth;
@@ -134,7 +134,7 @@ int cmd_if_repeat(Interpreter& in) {
   if (*n <= 0) return 0;
   TaskRecord& t = in.task();
   const std::int64_t depth = std::int64_t{t.conditional_depth} - *n + 1;
-  if (depth <= 0) return in.report_no_block(48, kSlotIf);
+  if (depth <= 0) return in.report_no_block(qbn::kSlotIfRepeat, qbn::kSlotIf);
   const auto& entry = t.conditionals[static_cast<std::size_t>(depth - 1)];
   t.loop_depth = entry.saved_loop_depth;
   t.conditional_depth = static_cast<int>(depth - 1);
@@ -145,7 +145,7 @@ int cmd_loop(Interpreter& in) {
   TaskRecord& t = in.task();
   auto end_target = target_at(in, 1);
   if (!end_target) return -1;
-  if (t.loop_depth + 1 >= kMaxDepth) return in.report_too_deep(kSlotLoop);
+  if (t.loop_depth + 1 >= kMaxDepth) return in.report_too_deep(qbn::kSlotLoop);
   auto count = first_value(in);
   if (!count) return -1;
   LoopEntry& entry = t.loops[static_cast<std::size_t>(t.loop_depth)];
@@ -181,7 +181,7 @@ static int leave_loops(Interpreter& in, std::uint8_t slot, bool clear) {
   if (*n <= 0) return 0;
   TaskRecord& t = in.task();
   const std::int64_t depth = std::int64_t{t.loop_depth} - *n + 1;
-  if (depth <= 0) return in.report_no_block(slot, kSlotLoop);
+  if (depth <= 0) return in.report_no_block(slot, qbn::kSlotLoop);
   t.loop_depth = static_cast<int>(depth);
   LoopEntry& entry = t.loops[static_cast<std::size_t>(depth - 1)];
   t.conditional_depth = entry.saved_conditional_depth;
@@ -190,14 +190,14 @@ static int leave_loops(Interpreter& in, std::uint8_t slot, bool clear) {
 }
 
 int cmd_loop_break(Interpreter& in) {
-  return leave_loops(in, 57, true);
+  return leave_loops(in, qbn::kSlotLoopBreak, true);
 }
 int cmd_loop_continue(Interpreter& in) {
-  return leave_loops(in, 58, false);
+  return leave_loops(in, qbn::kSlotLoopContinue, false);
 }
 
 int cmd_label_exists(Interpreter& in) {
-  if (in.decode_arguments(53) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotLabelExists) != 0) return -1;
   const ValueSlots& s = in.slots();
   if (!s.given(2)) return 0;
   const VariableReference& r = s.reference(1);
@@ -206,7 +206,7 @@ int cmd_label_exists(Interpreter& in) {
 }
 
 int cmd_wait(Interpreter& in) {
-  if (in.decode_arguments(102) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotWait) != 0) return -1;
   const ValueSlots& s = in.slots();
   TaskRecord& t = in.task();
   if (s.given(0) && s.integer(0) != 0) {
@@ -222,7 +222,7 @@ int cmd_wait(Interpreter& in) {
 }
 
 int cmd_quit(Interpreter& in) {
-  if (in.decode_arguments(14) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotQuit) != 0) return -1;
   in.host().set_restart(in.slots().low_byte(0) != 0);
   in.set_quit();
   return 0;

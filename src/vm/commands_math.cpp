@@ -4,14 +4,12 @@
 
 #include <cmath>
 
+#include "base/command_slots.h"
 #include "vm/commands_mathtext.h"
 #include "vm/interpreter.h"
 
 namespace mireta::vm {
 namespace {
-
-constexpr std::uint8_t kSlotMath = 61;
-constexpr std::uint8_t kSlotViewCalc = 62;
 
 enum MathKeyword : std::size_t {
   kResult = 0,
@@ -138,7 +136,7 @@ bool needs_missing_operand(const ValueSlots& s, std::size_t selector) {
 }  // namespace
 
 int cmd_math(Interpreter& in) {
-  if (in.decode_arguments(kSlotMath) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotMath) != 0) return -1;
   const ValueSlots& s = in.slots();
   if (!s.given(kResult)) return 0;
   const VariableReference target = s.reference(kResult);
@@ -202,7 +200,7 @@ std::array<double, 4> view_results(const ViewInputs& v) {
 }  // namespace
 
 int cmd_view_calc(Interpreter& in) {
-  if (in.decode_arguments(kSlotViewCalc) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotViewCalc) != 0) return -1;
   const ValueSlots& s = in.slots();
   if (!s.given(0) || !s.given(1)) return 0;
   VariableStore& vars = in.variables();

@@ -1,4 +1,5 @@
 // TASK, TASK_END and TASK_QUERY: script tasks in the task tree.
+#include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "image/object_path.h"
@@ -10,7 +11,6 @@
 namespace mireta::vm {
 namespace {
 
-constexpr std::uint8_t kSlotTask = 93, kSlotTaskEnd = 94, kSlotTaskQuery = 95;
 
 struct Named {
   bool ok = false;
@@ -92,7 +92,7 @@ int restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
   }
   auto script = script_by_name(in, state->script_name);
   if (!script) {
-    in.messages().show_message_args_at(msg::kTaskScriptNotFound, true, in.command_name(kSlotTask),
+    in.messages().show_message_args_at(msg::kTaskScriptNotFound, true, in.command_name(qbn::kSlotTask),
                                        std::string_view(state->script_name));
     return -1;
   }
@@ -156,13 +156,13 @@ int start_at_label(Interpreter& in, Named& n) {
 }  // namespace
 
 int cmd_task(Interpreter& in) {
-  if (in.decode_arguments(kSlotTask) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotTask) != 0) return -1;
   const ValueSlots& s = in.slots();
-  Named n = named_task(in, kSlotTask);
+  Named n = named_task(in, qbn::kSlotTask);
   if (!n.ok) return -1;
   if (s.given(3) && n.node != nullptr) reorder(in, *n.node);
   if (n.node == nullptr && !s.given(34)) {
-    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(kSlotTask), n.path);
+    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(qbn::kSlotTask), n.path);
     return -1;
   }
   if (s.given(34) && start_at_label(in, n) != 0) return -1;
@@ -179,17 +179,17 @@ int cmd_task(Interpreter& in) {
 }
 
 int cmd_task_end(Interpreter& in) {
-  if (in.decode_arguments(kSlotTaskEnd) != 0) return -1;
-  Named n = named_task(in, kSlotTaskEnd);
+  if (in.decode_arguments(qbn::kSlotTaskEnd) != 0) return -1;
+  Named n = named_task(in, qbn::kSlotTaskEnd);
   if (!n.ok) return -1;
   if (n.node == nullptr) {
-    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(kSlotTaskEnd),
+    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(qbn::kSlotTaskEnd),
                                        n.path);
     return -1;
   }
   TaskRecord* task = in.record_of(*n.node);
   if ((task != nullptr && task->system != 0) || n.node->name == "SYSTEM") {
-    in.messages().show_message_args_at(msg::kEndingSystemTask, true, in.command_name(kSlotTaskEnd));
+    in.messages().show_message_args_at(msg::kEndingSystemTask, true, in.command_name(qbn::kSlotTaskEnd));
     return -1;
   }
   const bool current = n.node == &in.task_node();
@@ -243,9 +243,9 @@ std::int64_t query_number(Interpreter& in, image::ObjectNode& node, TaskRecord& 
 }  // namespace
 
 int cmd_task_query(Interpreter& in) {
-  if (in.decode_arguments(kSlotTaskQuery) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotTaskQuery) != 0) return -1;
   const ValueSlots& s = in.slots();
-  Named n = named_task(in, kSlotTaskQuery);
+  Named n = named_task(in, qbn::kSlotTaskQuery);
   if (!n.ok) return -1;
   const VariableReference r = s.reference(1);
   VariableStore& vars = in.variables();

@@ -61,7 +61,8 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   bool start_system(const Label& start);
   // One script pass over the task tree; removed tasks are freed afterwards.
   void run_pass();
-  void set_handler(std::size_t slot, Handler handler) { table_.at(slot) = handler; }
+  void set_handler(std::size_t slot, Handler run) { table_.at(slot) = run; }
+  Handler handler(std::size_t slot) const { return table_.at(slot); }
   // Stops the program (quit flag) after this many more commands; for runs of
   // untrusted scripts in tools and fuzzing.
   void set_command_limit(std::uint64_t commands) { command_limit_ = commands; }

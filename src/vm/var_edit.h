@@ -7,8 +7,6 @@
 
 namespace mireta::vm::var_edit {
 
-inline constexpr std::uint8_t kSlot = 100;
-
 enum Keyword : std::size_t {
   kSource = 0,
   kDestination = 1,

@@ -1,5 +1,6 @@
 // VAR_QUERY: a variable's value type, dimensions, text length, the class of
 // its first character, and searches of one-dimensional arrays.
+#include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "vm/commands_mathtext.h"
@@ -9,7 +10,6 @@
 namespace mireta::vm {
 namespace {
 
-constexpr std::uint8_t kSlotVarQuery = 101;
 
 enum QueryKeyword : std::size_t {
   kQueried = 0,
@@ -68,7 +68,7 @@ std::int64_t structural(const ValueSlots& s, const Variable& var, ValueType type
 
 int first_char_class(Interpreter& in, std::string_view text, const VariableReference& r) {
   if (text.empty()) {
-    const std::uint8_t slot = kSlotVarQuery;
+    const std::uint8_t slot = qbn::kSlotVarQuery;
     const auto& args = in.program().commands().slots[slot].arguments;
     const std::string_view keyword =
         args.size() > kCharClass ? std::string_view(args[kCharClass].name) : std::string_view();
@@ -82,7 +82,7 @@ int first_char_class(Interpreter& in, std::string_view text, const VariableRefer
 }  // namespace
 
 int cmd_var_query(Interpreter& in) {
-  if (in.decode_arguments(kSlotVarQuery) != 0) return -1;
+  if (in.decode_arguments(qbn::kSlotVarQuery) != 0) return -1;
   const ValueSlots& s = in.slots();
   const VariableReference q = s.reference(kQueried);
   const VariableReference r = s.reference(kResult);
