@@ -3,6 +3,7 @@
 #   scripts/setup.sh play       build and play the bundled demo game
 #   scripts/setup.sh test       build and run the test suite
 #   scripts/setup.sh sanitize   build and run the test suite under ASan + UBSan
+#   scripts/setup.sh tsan       build and run the tests that use threads under TSan
 #   scripts/setup.sh fuzz       build the fuzz targets with clang and run each briefly
 set -euo pipefail
 
@@ -62,6 +63,15 @@ case "$mode" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
+  tsan)
+    # Only the tests labelled "threads" (tests/CMakeLists.txt): every report
+    # ends the test with a failure.
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRETA_TSAN=ON \
+      -DMIRETA_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-tsan -j "$jobs" --target threaded_tests
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+      ctest --test-dir build-tsan -L threads --output-on-failure -j "$jobs"
+    ;;
   fuzz)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DMIRETA_FUZZ=ON -DMIRETA_WERROR=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF >/dev/null
@@ -74,7 +84,7 @@ case "$mode" in
     done
     ;;
   *)
-    echo "usage: scripts/setup.sh play|test|sanitize|fuzz" >&2
+    echo "usage: scripts/setup.sh play|test|sanitize|tsan|fuzz" >&2
     exit 2
     ;;
 esac

@@ -172,9 +172,10 @@ Engine::StartResult Engine::initialise() {
   start_time_ms_ = clock_.now_ms();
   detect_joysticks();
   if (!start_script_system()) return StartResult::kFailed;
-  if (flags_.frame_thread) start_frame_thread();
   play_timer_start_ms_ = clock_.now_ms();
   interpreter_->timers().base.fill(play_timer_start_ms_);
+  // Last: everything the frame thread reads is in place before it starts.
+  if (flags_.frame_thread) start_frame_thread();
   return StartResult::kGoOn;
 }
 
