@@ -52,7 +52,7 @@ std::shared_ptr<FrameSequence> read_sequence(vm::Interpreter& in, std::string_vi
 }  // namespace
 
 int cmd_frameseq_set(vm::Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotFrameSeqSet) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const vm::ValueSlots& s = in.slots();
   if (!s.given(kName)) return 0;
   ObjectNode* node = nullptr;
@@ -73,7 +73,7 @@ int cmd_frameseq_set(vm::Interpreter& in) {
 }
 
 int cmd_frameseq_release(vm::Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotFrameSeqRelease) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   ObjectNode* node = nullptr;
   Layer* layer = named_layer(in, qbn::kSlotFrameSeqRelease, node);
   if (layer == nullptr) return -1;
@@ -82,7 +82,7 @@ int cmd_frameseq_release(vm::Interpreter& in) {
 }
 
 int cmd_frameseq_get(vm::Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotFrameSeqGet) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   ObjectNode* node = nullptr;
   Layer* layer = named_layer(in, qbn::kSlotFrameSeqGet, node);
   if (layer == nullptr) return -1;

@@ -1,5 +1,4 @@
 // LAYER_DELETE: removes a layer, or a layer set with everything in it.
-#include "base/command_slots.h"
 #include "commands/layer_command_support.h"
 #include "display/compositor.h"
 #include "image/layer.h"
@@ -17,7 +16,7 @@ constexpr std::size_t kNumber = 1;
 }  // namespace
 
 int cmd_layer_delete(vm::Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotLayerDelete) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   auto target = commands::layer_target(in, kName, kNumber);
   if (!target) return -1;
   ObjectNode* node = commands::find_target(in, *target);

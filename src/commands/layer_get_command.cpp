@@ -162,7 +162,7 @@ std::optional<std::int64_t> selected_value(vm::Interpreter& in, const ObjectNode
 }  // namespace
 
 int cmd_layer_get(vm::Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotLayerGet) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   auto target = commands::layer_target(in, kName, kNumber);
   if (!target) return -1;
   const ObjectNode* node = commands::find_target(in, *target);

@@ -199,7 +199,7 @@ int resize_layer_set(Call& c) {
 
 int cmd_layer_set(vm::Interpreter& in) {
   using namespace layer_set;
-  if (in.decode_arguments(qbn::kSlotLayerSet) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   auto target = commands::layer_target(in, kName, kNumber);
   if (!target) return -1;
   Call c{in, in.slots(), std::move(*target)};

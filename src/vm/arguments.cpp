@@ -75,10 +75,11 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
   }
 }
 
-int Interpreter::decode(std::uint8_t slot, bool call) {
+int Interpreter::decode(bool call) {
   slots_.clear_map();
   const CommandRecord& cmd = command();
-  const CommandDefinition& def = program_.commands().slots[slot];
+  // Only slots of the table get a handler of their own, so the opcode is in range.
+  const CommandDefinition& def = program_.commands().slots.at(cmd.opcode);
   for (std::size_t i = 1; i <= cmd.argument_count; ++i) {
     const ArgumentRecord* arg = argument(i - 1);
     if (arg == nullptr || arg->keyword >= def.arguments.size() ||

@@ -67,7 +67,7 @@ const Label* call_target(Interpreter& in) {
 }  // namespace
 
 int cmd_call(Interpreter& in) {
-  if (in.decode_call_arguments(qbn::kSlotCall) != 0) return -1;
+  if (in.decode_call_arguments() != 0) return -1;
   TaskRecord& t = in.task();
   const int d = t.call_depth;
   if (d + 1 >= kMaxDepth) return in.report_too_deep(qbn::kSlotCall);
@@ -91,11 +91,11 @@ int cmd_return(Interpreter& in) {
   TaskRecord& t = in.task();
   const int d = t.call_depth;
   if (d == 0) {
-    if (t.system != 0) return in.report_no_block(qbn::kSlotReturn, qbn::kSlotCall);
+    if (t.system != 0) return in.report_no_block(qbn::kSlotCall);
     in.remove_task(in.task_node());
     return -1;
   }
-  if (in.decode_arguments(qbn::kSlotReturn) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   CallFrame& caller = t.frame(d - 1);
   fill_values(in, clamped_counts(in.command().aux), {0, 16, 32}, caller.integer_results,
               caller.real_results, caller.text_results);

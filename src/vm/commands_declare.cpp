@@ -1,5 +1,4 @@
 // INT_DECLARE, REAL_DECLARE and STR_DECLARE: dimensions and a first value.
-#include "base/command_slots.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
 
@@ -8,8 +7,8 @@ namespace {
 
 // Reads the declared variable and its dimension list from the first argument
 // and gives the variable those dimensions. nullptr after a message.
-Variable* declared_variable(Interpreter& in, std::uint8_t slot) {
-  if (in.decode_arguments(slot) != 0) return nullptr;
+Variable* declared_variable(Interpreter& in) {
+  if (in.decode_arguments() != 0) return nullptr;
   const ArgumentRecord* arg = in.argument(0);
   if (arg == nullptr) {
     in.messages().show_message_at(kMsgInternal, true);
@@ -51,8 +50,8 @@ std::optional<ExpressionBytes> initial_value(Interpreter& in, bool& failed) {
 // Runs the declaration. When the new shape is refused (101100, 101110) the
 // old storage and element count stay, so no index can reach past them.
 template <typename Assign>
-int declare(Interpreter& in, std::uint8_t slot, Assign assign) {
-  Variable* var = declared_variable(in, slot);
+int declare(Interpreter& in, Assign assign) {
+  Variable* var = declared_variable(in);
   if (var == nullptr) return -1;
   bool failed = false;
   auto value = initial_value(in, failed);
@@ -64,21 +63,21 @@ int declare(Interpreter& in, std::uint8_t slot, Assign assign) {
 }  // namespace
 
 int cmd_int_declare(Interpreter& in) {
-  return declare(in, qbn::kSlotIntDeclare, [&in](Variable& var, auto value, std::uint8_t kind) {
+  return declare(in, [&in](Variable& var, auto value, std::uint8_t kind) {
     const std::int64_t v = value ? in.evaluator().integer(*value, kind) : 0;
     return in.evaluator().succeeded() && set_whole_integer(var, v, in.messages());
   });
 }
 
 int cmd_real_declare(Interpreter& in) {
-  return declare(in, qbn::kSlotRealDeclare, [&in](Variable& var, auto value, std::uint8_t kind) {
+  return declare(in, [&in](Variable& var, auto value, std::uint8_t kind) {
     const double v = value ? in.evaluator().real(*value, kind) : 0.0;
     return in.evaluator().succeeded() && set_whole_real(var, v, in.messages());
   });
 }
 
 int cmd_str_declare(Interpreter& in) {
-  return declare(in, qbn::kSlotStrDeclare, [&in](Variable& var, auto value, std::uint8_t) {
+  return declare(in, [&in](Variable& var, auto value, std::uint8_t) {
     std::string& text = in.scratch_text();
     text.clear();
     if (value) in.evaluator().text(*value, 3, text);

@@ -33,8 +33,8 @@ std::optional<std::int64_t> first_value(Interpreter& in) {
 }
 
 // n of IF_EXIT, IF_REPEAT, LOOP_BREAK, LOOP_CONTINUE: keyword 0, default 1.
-std::optional<std::int64_t> block_count(Interpreter& in, std::uint8_t slot) {
-  if (in.decode_arguments(slot) != 0) return std::nullopt;
+std::optional<std::int64_t> block_count(Interpreter& in) {
+  if (in.decode_arguments() != 0) return std::nullopt;
   return in.slots().given(0) ? in.slots().integer(0) : 1;
 }
 
@@ -89,14 +89,14 @@ int cmd_if(Interpreter& in) {
 
 int cmd_else(Interpreter& in) {
   TaskRecord& t = in.task();
-  if (t.conditional_depth <= 0) return in.report_no_block(qbn::kSlotElse, qbn::kSlotIf);
+  if (t.conditional_depth <= 0) return in.report_no_block(qbn::kSlotIf);
   const auto& entry = t.conditionals[static_cast<std::size_t>(t.conditional_depth - 1)];
   return in.jump_to(entry.end_target) ? 0 : -1;
 }
 
 int cmd_else_if(Interpreter& in) {
   TaskRecord& t = in.task();
-  if (t.conditional_depth <= 0) return in.report_no_block(qbn::kSlotElseIf, qbn::kSlotIf);
+  if (t.conditional_depth <= 0) return in.report_no_block(qbn::kSlotIf);
   if (in.command().argument_count == 0) return 0;
   auto next = target_at(in, 1);
   if (!next) return -1;
@@ -109,19 +109,19 @@ int cmd_else_if(Interpreter& in) {
 
 int cmd_end_if(Interpreter& in) {
   TaskRecord& t = in.task();
-  if (t.conditional_depth <= 0) return in.report_no_block(qbn::kSlotEndIf, qbn::kSlotIf);
+  if (t.conditional_depth <= 0) return in.report_no_block(qbn::kSlotIf);
   --t.conditional_depth;
   t.conditionals[static_cast<std::size_t>(t.conditional_depth)].end_target = 0;
   return 0;
 }
 
 int cmd_if_exit(Interpreter& in) {
-  auto n = block_count(in, 47);
+  auto n = block_count(in);
   if (!n) return -1;
   if (*n <= 0) return 0;
   TaskRecord& t = in.task();
   const std::int64_t depth = std::int64_t{t.conditional_depth} - *n + 1;
-  if (depth <= 0) return in.report_no_block(qbn::kSlotIfExit, qbn::kSlotIf);
+  if (depth <= 0) return in.report_no_block(qbn::kSlotIf);
   t.conditional_depth = static_cast<int>(depth);
   const auto& entry = t.conditionals[static_cast<std::size_t>(depth - 1)];
   t.loop_depth = entry.saved_loop_depth;
@@ -129,12 +129,12 @@ int cmd_if_exit(Interpreter& in) {
 }
 
 int cmd_if_repeat(Interpreter& in) {
-  auto n = block_count(in, 48);
+  auto n = block_count(in);
   if (!n) return -1;
   if (*n <= 0) return 0;
   TaskRecord& t = in.task();
   const std::int64_t depth = std::int64_t{t.conditional_depth} - *n + 1;
-  if (depth <= 0) return in.report_no_block(qbn::kSlotIfRepeat, qbn::kSlotIf);
+  if (depth <= 0) return in.report_no_block(qbn::kSlotIf);
   const auto& entry = t.conditionals[static_cast<std::size_t>(depth - 1)];
   t.loop_depth = entry.saved_loop_depth;
   t.conditional_depth = static_cast<int>(depth - 1);
@@ -175,13 +175,13 @@ int cmd_loop_end(Interpreter& in) {
   return 0;
 }
 
-static int leave_loops(Interpreter& in, std::uint8_t slot, bool clear) {
-  auto n = block_count(in, slot);
+static int leave_loops(Interpreter& in, bool clear) {
+  auto n = block_count(in);
   if (!n) return -1;
   if (*n <= 0) return 0;
   TaskRecord& t = in.task();
   const std::int64_t depth = std::int64_t{t.loop_depth} - *n + 1;
-  if (depth <= 0) return in.report_no_block(slot, qbn::kSlotLoop);
+  if (depth <= 0) return in.report_no_block(qbn::kSlotLoop);
   t.loop_depth = static_cast<int>(depth);
   LoopEntry& entry = t.loops[static_cast<std::size_t>(depth - 1)];
   t.conditional_depth = entry.saved_conditional_depth;
@@ -190,14 +190,14 @@ static int leave_loops(Interpreter& in, std::uint8_t slot, bool clear) {
 }
 
 int cmd_loop_break(Interpreter& in) {
-  return leave_loops(in, qbn::kSlotLoopBreak, true);
+  return leave_loops(in, true);
 }
 int cmd_loop_continue(Interpreter& in) {
-  return leave_loops(in, qbn::kSlotLoopContinue, false);
+  return leave_loops(in, false);
 }
 
 int cmd_label_exists(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotLabelExists) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   if (!s.given(2)) return 0;
   const VariableReference& r = s.reference(1);
@@ -206,7 +206,7 @@ int cmd_label_exists(Interpreter& in) {
 }
 
 int cmd_wait(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotWait) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   TaskRecord& t = in.task();
   if (s.given(0) && s.integer(0) != 0) {
@@ -222,7 +222,7 @@ int cmd_wait(Interpreter& in) {
 }
 
 int cmd_quit(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotQuit) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   in.host().set_restart(in.slots().low_byte(0) != 0);
   in.set_quit();
   return 0;

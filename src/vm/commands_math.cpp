@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "base/command_slots.h"
 #include "vm/commands_mathtext.h"
 #include "vm/interpreter.h"
 
@@ -136,7 +135,7 @@ bool needs_missing_operand(const ValueSlots& s, std::size_t selector) {
 }  // namespace
 
 int cmd_math(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotMath) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   if (!s.given(kResult)) return 0;
   const VariableReference target = s.reference(kResult);
@@ -200,7 +199,7 @@ std::array<double, 4> view_results(const ViewInputs& v) {
 }  // namespace
 
 int cmd_view_calc(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotViewCalc) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   if (!s.given(0) || !s.given(1)) return 0;
   VariableStore& vars = in.variables();

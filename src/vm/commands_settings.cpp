@@ -1,5 +1,4 @@
 // INPUT_SET, SWITCH_SET, FRAME_RATE_SET, ENGINE_SET, DATA_CLEAR, SCRIPT_INFO.
-#include "base/command_slots.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
 
@@ -25,7 +24,7 @@ void set_play_timer(Interpreter& in, std::size_t k, std::int64_t value) {
 }  // namespace
 
 int cmd_input_set(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotInputSet) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   EngineSettings& st = in.settings();
   if (s.given(0)) st.keyboard_enabled = s.low_byte(0);
@@ -45,14 +44,14 @@ int cmd_input_set(Interpreter& in) {
 }
 
 int cmd_switch_set(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotSwitchSet) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   for (std::size_t k = 2; k < ValueSlots::kKeywords; ++k)
     if (in.slots().given(k)) in.settings().switches[k - 1] = in.slots().low_byte(k);
   return 0;
 }
 
 int cmd_frame_rate_set(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotFrameRateSet) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   // A rate of 0 or below would divide by zero in frame pacing: it is ignored.
   if (s.given(0) && static_cast<std::int32_t>(s.integer(0)) > 0)
@@ -62,7 +61,7 @@ int cmd_frame_rate_set(Interpreter& in) {
 }
 
 int cmd_engine_set(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotEngineSet) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   EngineSettings& st = in.settings();
   if (s.given(0)) st.suppress_screen_saver = s.low_byte(0);
@@ -82,11 +81,11 @@ int cmd_engine_set(Interpreter& in) {
 
 int cmd_data_clear(Interpreter& in) {
   // The data blocks belong to the save subsystem, which has none in this build.
-  return in.decode_arguments(qbn::kSlotDataClear);
+  return in.decode_arguments();
 }
 
 int cmd_script_info(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotScriptInfo) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   const VariableReference& r = s.reference(5);
   VariableStore& vars = in.variables();

@@ -157,7 +157,7 @@ int start_at_label(Interpreter& in, Named& n) {
 }  // namespace
 
 int cmd_task(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotTask) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   Named n = named_task(in, qbn::kSlotTask);
   if (!n.ok) return -1;
@@ -180,7 +180,7 @@ int cmd_task(Interpreter& in) {
 }
 
 int cmd_task_end(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotTaskEnd) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   Named n = named_task(in, qbn::kSlotTaskEnd);
   if (!n.ok) return -1;
   if (n.node == nullptr) {
@@ -244,7 +244,7 @@ std::int64_t query_number(Interpreter& in, image::ObjectNode& node, TaskRecord& 
 }  // namespace
 
 int cmd_task_query(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotTaskQuery) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   Named n = named_task(in, qbn::kSlotTaskQuery);
   if (!n.ok) return -1;

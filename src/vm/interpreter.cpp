@@ -241,8 +241,8 @@ int Interpreter::report_too_deep(std::uint8_t slot) {
   return -1;
 }
 
-int Interpreter::report_no_block(std::uint8_t slot, std::uint8_t opener) {
-  const std::string_view name = command_name(slot);
+int Interpreter::report_no_block(std::uint8_t opener) {
+  const std::string_view name = command_name(command().opcode);
   messages_.show_message_args_at(101300, true, name, name, command_name(opener));
   return -1;
 }

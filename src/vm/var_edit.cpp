@@ -7,7 +7,6 @@
 #include <charconv>
 #include <limits>
 
-#include "base/command_slots.h"
 #include "vm/commands_mathtext.h"
 #include "vm/sjis_text.h"
 
@@ -183,7 +182,7 @@ int array_edits(Interpreter& in, std::uint32_t v) {
 }  // namespace
 
 int cmd_var_edit(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotVarEdit) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& k = in.slots();
   const VariableReference s = k.reference(kSource);
   const VariableReference d = k.reference(kDestination);

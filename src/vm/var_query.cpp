@@ -83,7 +83,7 @@ int first_char_class(Interpreter& in, std::string_view text, const VariableRefer
 }  // namespace
 
 int cmd_var_query(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotVarQuery) != 0) return -1;
+  if (in.decode_arguments() != 0) return -1;
   const ValueSlots& s = in.slots();
   const VariableReference q = s.reference(kQueried);
   const VariableReference r = s.reference(kResult);
