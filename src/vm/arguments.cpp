@@ -75,7 +75,7 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
   }
 }
 
-int Interpreter::decode(bool call) {
+bool Interpreter::decode(bool call) {
   slots_.clear_map();
   const CommandRecord& cmd = command();
   // Only slots of the table get a handler of their own, so the opcode is in range.
@@ -85,7 +85,7 @@ int Interpreter::decode(bool call) {
     if (arg == nullptr || arg->keyword >= def.arguments.size() ||
         arg->keyword >= ValueSlots::kKeywords) {
       messages_.show_message_at(kMsgInternal, true);
-      return -1;
+      return false;
     }
     const ArgumentDefinition& adef = def.arguments[arg->keyword];
     ValueSlot& s = slots_.slot(i);
@@ -97,7 +97,7 @@ int Interpreter::decode(bool call) {
     slots_.map(arg->keyword, i);
     const bool call_text = call && adef.type == static_cast<std::uint8_t>(ArgumentType::kText);
     auto bytes = expression(*arg, !call_text);
-    if (!bytes) return -1;
+    if (!bytes) return false;
     s.raw = *bytes;
     switch (static_cast<ArgumentType>(adef.type)) {
       case ArgumentType::kInteger:
@@ -115,10 +115,10 @@ int Interpreter::decode(bool call) {
         s.value = 0;
         break;
     }
-    if (!evaluator_.succeeded()) return -1;
-    if (!check_value(*this, adef.check_code, s.value, def.name, adef.name)) return -1;
+    if (!evaluator_.succeeded()) return false;
+    if (!check_value(*this, adef.check_code, s.value, def.name, adef.name)) return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace mireta::vm

@@ -9,19 +9,19 @@ namespace mireta::vm {
 namespace {
 
 // Slots whose commands only decode and check their arguments.
-int args_only(Interpreter& in) {
-  return in.decode_arguments();
+Step args_only(Interpreter& in) {
+  return next_or_error(in.decode_arguments());
 }
 
 }  // namespace
 
-int default_handler(Interpreter& in) {
+Step default_handler(Interpreter& in) {
   in.messages().show_message_at(kMsgInternal, true);
-  return -1;
+  return Step::kError;
 }
 
-int cmd_no_op(Interpreter&) {
-  return 0;
+Step cmd_no_op(Interpreter&) {
+  return Step::kNext;
 }
 
 void install_standard_handlers(std::array<Handler, qbn::kCommandSlots>& t) {

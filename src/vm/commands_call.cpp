@@ -66,17 +66,17 @@ const Label* call_target(Interpreter& in) {
 
 }  // namespace
 
-int cmd_call(Interpreter& in) {
-  if (in.decode_call_arguments() != 0) return -1;
+Step cmd_call(Interpreter& in) {
+  if (!in.decode_call_arguments()) return Step::kError;
   TaskRecord& t = in.task();
   const int d = t.call_depth;
   if (d + 1 >= kMaxDepth) return in.report_too_deep(qbn::kSlotCall);
   CallFrame& callee = t.frame(d + 1);
   fill_values(in, clamped_counts(in.command().aux), {1, 17, 33}, callee.integer_parameters,
               callee.real_parameters, callee.text_parameters);
-  if (!in.evaluator().succeeded()) return -1;
+  if (!in.evaluator().succeeded()) return Step::kError;
   const Label* label = call_target(in);
-  if (label == nullptr) return -1;
+  if (label == nullptr) return Step::kError;
   CallFrame& caller = t.frame(d);
   caller.return_index = in.command_index() + 1;
   caller.return_script = t.script_number;
@@ -84,25 +84,25 @@ int cmd_call(Interpreter& in) {
   caller.saved_conditional_depth = static_cast<std::uint8_t>(t.conditional_depth);
   caller.saved_loop_depth = static_cast<std::uint8_t>(t.loop_depth);
   t.call_depth = d + 1;
-  return in.go_to_label(t, *label) ? 0 : -1;
+  return next_or_error(in.go_to_label(t, *label));
 }
 
-int cmd_return(Interpreter& in) {
+Step cmd_return(Interpreter& in) {
   TaskRecord& t = in.task();
   const int d = t.call_depth;
   if (d == 0) {
     if (t.system != 0) return in.report_no_block(qbn::kSlotCall);
     in.remove_task(in.task_node());
-    return -1;
+    return Step::kWait;
   }
-  if (in.decode_arguments() != 0) return -1;
+  if (!in.decode_arguments()) return Step::kError;
   CallFrame& caller = t.frame(d - 1);
   fill_values(in, clamped_counts(in.command().aux), {0, 16, 32}, caller.integer_results,
               caller.real_results, caller.text_results);
-  if (!in.evaluator().succeeded()) return -1;
+  if (!in.evaluator().succeeded()) return Step::kError;
   t.call_depth = d - 1;
-  if (!in.switch_script(t, caller.return_script)) return -1;
-  return in.jump_to(caller.return_index) ? 0 : -1;
+  if (!in.switch_script(t, caller.return_script)) return Step::kError;
+  return next_or_error(in.jump_to(caller.return_index));
 }
 
 }  // namespace mireta::vm

@@ -134,25 +134,25 @@ bool needs_missing_operand(const ValueSlots& s, std::size_t selector) {
 
 }  // namespace
 
-int cmd_math(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_math(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
-  if (!s.given(kResult)) return 0;
+  if (!s.given(kResult)) return Step::kNext;
   const VariableReference target = s.reference(kResult);
   for (std::size_t selector : kSelectorOrder) {
     if (!s.given(selector)) continue;
-    if (needs_missing_operand(s, selector)) return 0;
+    if (needs_missing_operand(s, selector)) return Step::kNext;
     VariableStore& vars = in.variables();
     if (selector == kRandom || selector == kCrc) {
       auto value = integer_result(in, selector);
-      if (!value) return -1;
-      return vars.set_integer(target.variable, target.element, *value) ? 0 : -1;
+      if (!value) return Step::kError;
+      return next_or_error(vars.set_integer(target.variable, target.element, *value));
     }
     auto value = real_result(in, selector);
-    if (!value) return -1;
-    return vars.set_real(target.variable, target.element, *value) ? 0 : -1;
+    if (!value) return Step::kError;
+    return next_or_error(vars.set_real(target.variable, target.element, *value));
   }
-  return 0;
+  return Step::kNext;
 }
 
 namespace {
@@ -198,17 +198,17 @@ std::array<double, 4> view_results(const ViewInputs& v) {
 
 }  // namespace
 
-int cmd_view_calc(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_view_calc(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
-  if (!s.given(0) || !s.given(1)) return 0;
+  if (!s.given(0) || !s.given(1)) return Step::kNext;
   VariableStore& vars = in.variables();
   const std::uint32_t rv = s.reference(1).variable;
   const std::array<double, 4> out =
       view_results(read_view_inputs(vars, s.reference(0).variable, rv));
   for (std::size_t k = 0; k < out.size(); ++k)
-    if (!vars.set_real(rv, 31 + k, out[k])) return -1;
-  return 0;
+    if (!vars.set_real(rv, 31 + k, out[k])) return Step::kError;
+  return Step::kNext;
 }
 
 }  // namespace mireta::vm

@@ -23,8 +23,8 @@ void set_play_timer(Interpreter& in, std::size_t k, std::int64_t value) {
 
 }  // namespace
 
-int cmd_input_set(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_input_set(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
   EngineSettings& st = in.settings();
   if (s.given(0)) st.keyboard_enabled = s.low_byte(0);
@@ -40,28 +40,28 @@ int cmd_input_set(Interpreter& in) {
     }
     st.mouse_enabled = value;
   }
-  return 0;
+  return Step::kNext;
 }
 
-int cmd_switch_set(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_switch_set(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   for (std::size_t k = 2; k < ValueSlots::kKeywords; ++k)
     if (in.slots().given(k)) in.settings().switches[k - 1] = in.slots().low_byte(k);
-  return 0;
+  return Step::kNext;
 }
 
-int cmd_frame_rate_set(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_frame_rate_set(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
   // A rate of 0 or below would divide by zero in frame pacing: it is ignored.
   if (s.given(0) && static_cast<std::int32_t>(s.integer(0)) > 0)
     in.settings().frame_rate = static_cast<std::int32_t>(s.integer(0));
   if (s.given(1)) in.settings().frame_skip_allowed = s.integer(1);
-  return 0;
+  return Step::kNext;
 }
 
-int cmd_engine_set(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_engine_set(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
   EngineSettings& st = in.settings();
   if (s.given(0)) st.suppress_screen_saver = s.low_byte(0);
@@ -76,35 +76,36 @@ int cmd_engine_set(Interpreter& in) {
   }
   for (std::size_t k = 1; k <= 4; ++k)
     if (s.given(3 + k)) set_play_timer(in, k, s.integer(3 + k));
-  return 0;
+  return Step::kNext;
 }
 
-int cmd_data_clear(Interpreter& in) {
+Step cmd_data_clear(Interpreter& in) {
   // The data blocks belong to the save subsystem, which has none in this build.
-  return in.decode_arguments();
+  return next_or_error(in.decode_arguments());
 }
 
-int cmd_script_info(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_script_info(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
   const VariableReference& r = s.reference(5);
   VariableStore& vars = in.variables();
   const std::int64_t i = s.integer(4);
   const bool valid = i >= 1 && i <= in.script_count();
   const ScriptList& list = in.program().scripts();
-  if (s.given(1)) return vars.set_integer(r.variable, r.element, in.script_count()) ? 0 : -1;
+  if (s.given(1)) return next_or_error(vars.set_integer(r.variable, r.element, in.script_count()));
   if (s.given(2)) {
     const std::int64_t value =
         valid && static_cast<std::size_t>(i - 1) < list.values.size() ? list.values[i - 1] : 0;
-    return vars.set_integer(r.variable, r.element, value) ? 0 : -1;
+    return next_or_error(vars.set_integer(r.variable, r.element, value));
   }
   if (s.given(0)) {
     const std::string_view name = valid ? std::string_view(list.names[i - 1]) : "";
-    return vars.set_text(r.variable, r.element, name) ? 0 : -1;
+    return next_or_error(vars.set_text(r.variable, r.element, name));
   }
   if (s.given(3))
-    return vars.set_integer(r.variable, r.element, in.facts().emote_available ? 1 : 0) ? 0 : -1;
-  return vars.set_integer(r.variable, r.element, 0) ? 0 : -1;
+    return next_or_error(
+        vars.set_integer(r.variable, r.element, in.facts().emote_available ? 1 : 0));
+  return next_or_error(vars.set_integer(r.variable, r.element, 0));
 }
 
 }  // namespace mireta::vm

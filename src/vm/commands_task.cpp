@@ -85,17 +85,17 @@ bool index_in(Interpreter& in, std::uint32_t script, std::int32_t index) {
 }
 
 // Checks everything the state names before the task changes at all.
-int restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
+Step restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
   auto state = parse_task_state(text);
   if (!state) {
     in.messages().show_message_at(kMsgBadState, true);
-    return -1;
+    return Step::kError;
   }
   auto script = script_by_name(in, state->script_name);
   if (!script) {
     in.messages().show_message_args_at(kMsgStateScript, true, in.command_name(qbn::kSlotTask),
                                        std::string_view(state->script_name));
-    return -1;
+    return Step::kError;
   }
   bool valid = index_in(in, *script, state->next_index);
   for (const auto& f : state->frames)
@@ -103,9 +103,9 @@ int restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
             index_in(in, f.return_script, f.return_index);
   if (!valid) {
     if (!in.quitting()) in.messages().show_message_at(kMsgBadState, true);
-    return -1;
+    return Step::kError;
   }
-  if (!in.switch_script(task, *script)) return -1;
+  if (!in.switch_script(task, *script)) return Step::kError;
   std::copy(state->conditionals.begin(), state->conditionals.end(), task.conditionals.begin());
   std::copy(state->loops.begin(), state->loops.end(), task.loops.begin());
   for (std::size_t i = 0; i < state->frames.size(); ++i) {
@@ -120,7 +120,7 @@ int restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
   task.loop_depth = static_cast<int>(state->loops.size());
   task.message_block[0] = state->message_block;
   task.next_index = state->next_index;
-  return 0;
+  return Step::kNext;
 }
 
 void set_task_parameters(Interpreter& in, TaskRecord& task) {
@@ -138,64 +138,64 @@ void set_task_parameters(Interpreter& in, TaskRecord& task) {
 }
 
 // Keyword 34: start the task at a label, creating its node when missing.
-int start_at_label(Interpreter& in, Named& n) {
+Step start_at_label(Interpreter& in, Named& n) {
   const ValueSlots& s = in.slots();
   const Label* label = in.find_label_or_report(s.text(34));
-  if (label == nullptr) return -1;
+  if (label == nullptr) return Step::kError;
   if (n.node == nullptr) {
     const std::int64_t order = s.given(3) ? apply_order(1, s.op(3), s.integer(3)) : 1;
     n.node = image::create_node(in.trees().task.top, n.path, n.group, order, in.messages());
-    if (n.node == nullptr) return -1;
+    if (n.node == nullptr) return Step::kError;
   }
   TaskRecord* task = in.record_of(*n.node);
   if (task == nullptr) task = &in.create_task(*n.node);
-  if (!in.go_to_label(*task, *label)) return -1;
+  if (!in.go_to_label(*task, *label)) return Step::kError;
   set_task_parameters(in, *task);
-  return 0;
+  return Step::kNext;
 }
 
 }  // namespace
 
-int cmd_task(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_task(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
   Named n = named_task(in, qbn::kSlotTask);
-  if (!n.ok) return -1;
+  if (!n.ok) return Step::kError;
   if (s.given(3) && n.node != nullptr) reorder(in, *n.node);
   if (n.node == nullptr && !s.given(34)) {
     in.messages().show_message_args_at(kMsgNoTask, true, in.command_name(qbn::kSlotTask), n.path);
-    return -1;
+    return Step::kError;
   }
-  if (s.given(34) && start_at_label(in, n) != 0) return -1;
+  if (s.given(34) && start_at_label(in, n) != Step::kNext) return Step::kError;
   TaskRecord* task = in.record_of(*n.node);
   if (task == nullptr) task = &in.create_task(*n.node);
   if (s.given(1)) task->run_switch_a = s.low_byte(1);
   if (s.given(2)) task->run_switch_b = s.low_byte(2);
-  if (s.given(35) && restore_state(in, *task, s.text(35)) != 0) return -1;
+  if (s.given(35) && restore_state(in, *task, s.text(35)) != Step::kNext) return Step::kError;
   if (s.given(37)) {
     in.host().request_run_again();
     if (s.given(3)) reorder(in, *n.node);
   }
-  return 0;
+  return Step::kNext;
 }
 
-int cmd_task_end(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_task_end(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   Named n = named_task(in, qbn::kSlotTaskEnd);
-  if (!n.ok) return -1;
+  if (!n.ok) return Step::kError;
   if (n.node == nullptr) {
     in.messages().show_message_args_at(kMsgNoTask, true, in.command_name(qbn::kSlotTaskEnd),
                                        n.path);
-    return -1;
+    return Step::kError;
   }
   TaskRecord* task = in.record_of(*n.node);
   if ((task != nullptr && task->system != 0) || n.node->name == "SYSTEM") {
     in.messages().show_message_args_at(kMsgSystemTask, true, in.command_name(qbn::kSlotTaskEnd));
-    return -1;
+    return Step::kError;
   }
   const bool current = n.node == &in.task_node();
   in.remove_task(*n.node);
-  return current ? -1 : 0;
+  return current ? Step::kWait : Step::kNext;
 }
 
 namespace {
@@ -243,35 +243,33 @@ std::int64_t query_number(Interpreter& in, image::ObjectNode& node, TaskRecord& 
 
 }  // namespace
 
-int cmd_task_query(Interpreter& in) {
-  if (in.decode_arguments() != 0) return -1;
+Step cmd_task_query(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
   Named n = named_task(in, qbn::kSlotTaskQuery);
-  if (!n.ok) return -1;
+  if (!n.ok) return Step::kError;
   const VariableReference r = s.reference(1);
   VariableStore& vars = in.variables();
   const bool text_target = vars.value_type(r.variable) == ValueType::kText;
   TaskRecord* t = n.node != nullptr ? in.record_of(*n.node) : nullptr;
   if (t == nullptr)
-    return (text_target ? vars.set_text(r.variable, r.element, "")
-                        : vars.set_integer(r.variable, r.element, 0))
-               ? 0
-               : -1;
+    return next_or_error((text_target ? vars.set_text(r.variable, r.element, "")
+                                      : vars.set_integer(r.variable, r.element, 0)));
   for (std::size_t k : {2, 3, 4, 5, 6, 9, 8, 11, 12, 13, 16, 17, 18, 7, 10, 19}) {
     if (!s.given(k)) continue;
     if (k == 6 || k == 9 || k == 19) {
-      if (!text_target) return 0;
+      if (!text_target) return Step::kNext;
       std::string text;
       if (k == 19)
         text = write_task_state(*t, script_name(in, t->script_number));
       else
         text = script_name(
             in, k == 9 && t->call_depth > 0 ? t->frame(0).return_script : t->script_number);
-      return vars.set_text(r.variable, r.element, text) ? 0 : -1;
+      return next_or_error(vars.set_text(r.variable, r.element, text));
     }
-    return vars.set_integer(r.variable, r.element, query_number(in, *n.node, *t, k)) ? 0 : -1;
+    return next_or_error(vars.set_integer(r.variable, r.element, query_number(in, *n.node, *t, k)));
   }
-  return 0;
+  return Step::kNext;
 }
 
 }  // namespace mireta::vm
