@@ -10,8 +10,7 @@ namespace mireta::commands {
 using namespace image;  // the commands work on the layer model throughout
 namespace {
 
-constexpr std::size_t kName = 0;
-constexpr std::size_t kNumber = 1;
+enum Keyword : std::size_t { kName = 0, kNumber = 1 };
 
 }  // namespace
 

@@ -32,10 +32,23 @@ std::optional<std::int64_t> first_value(Interpreter& in) {
   return value;
 }
 
-// n of IF_EXIT, IF_REPEAT, LOOP_BREAK, LOOP_CONTINUE: keyword 0, default 1.
+// IF_EXIT, IF_REPEAT, LOOP_BREAK and LOOP_CONTINUE: how many blocks to leave.
+enum BlockCountKeyword : std::size_t { kCount = 0 };
+
+// n of IF_EXIT, IF_REPEAT, LOOP_BREAK, LOOP_CONTINUE: default 1.
 std::optional<std::int64_t> block_count(Interpreter& in) {
   if (!in.decode_arguments()) return std::nullopt;
-  return in.slots().given(0) ? in.slots().integer(0) : 1;
+  return in.slots().given(kCount) ? in.slots().integer(kCount) : 1;
+}
+
+namespace label_exists {
+enum Keyword : std::size_t { kLabel = 0, kResult = 1, kStore = 2 };
+}
+namespace wait {
+enum Keyword : std::size_t { kFrames = 0, kMs = 1 };
+}
+namespace quit {
+enum Keyword : std::size_t { kRestart = 0 };
 }
 
 }  // namespace
@@ -197,24 +210,26 @@ Step cmd_loop_continue(Interpreter& in) {
 }
 
 Step cmd_label_exists(Interpreter& in) {
+  using namespace label_exists;
   if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
-  if (!s.given(2)) return Step::kNext;
-  const VariableReference& r = s.reference(1);
-  const bool found = in.program().find_label(s.text(0)) >= 0;
+  if (!s.given(kStore)) return Step::kNext;
+  const VariableReference& r = s.reference(kResult);
+  const bool found = in.program().find_label(s.text(kLabel)) >= 0;
   return next_or_error(in.variables().set_integer(r.variable, r.element, found ? 1 : 0));
 }
 
 Step cmd_wait(Interpreter& in) {
+  using namespace wait;
   if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
   TaskRecord& t = in.task();
-  if (s.given(0) && s.integer(0) != 0) {
-    t.wait_frames = static_cast<std::int32_t>(s.integer(0));
+  if (s.given(kFrames) && s.integer(kFrames) != 0) {
+    t.wait_frames = static_cast<std::int32_t>(s.integer(kFrames));
     return Step::kWait;
   }
-  if (s.given(1) && s.integer(1) != 0) {
-    std::uint32_t deadline = in.host().now_ms() + static_cast<std::uint32_t>(s.integer(1));
+  if (s.given(kMs) && s.integer(kMs) != 0) {
+    std::uint32_t deadline = in.host().now_ms() + static_cast<std::uint32_t>(s.integer(kMs));
     t.wait_deadline = deadline == 0 ? 1 : deadline;  // 0 means no deadline
     return Step::kWait;
   }
@@ -223,7 +238,7 @@ Step cmd_wait(Interpreter& in) {
 
 Step cmd_quit(Interpreter& in) {
   if (!in.decode_arguments()) return Step::kError;
-  in.host().set_restart(in.slots().low_byte(0) != 0);
+  in.host().set_restart(in.slots().low_byte(quit::kRestart) != 0);
   in.set_quit();
   return Step::kNext;
 }

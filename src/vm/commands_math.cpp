@@ -157,6 +157,10 @@ Step cmd_math(Interpreter& in) {
 
 namespace {
 
+namespace view_calc {
+enum Keyword : std::size_t { kIntParams = 0, kRealParams = 1 };
+}
+
 // VIEW_CALC's inputs: elements beyond an array read as 0.
 struct ViewInputs {
   std::array<std::int64_t, 8> i{};  // I[0..7]
@@ -199,13 +203,14 @@ std::array<double, 4> view_results(const ViewInputs& v) {
 }  // namespace
 
 Step cmd_view_calc(Interpreter& in) {
+  using namespace view_calc;
   if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
-  if (!s.given(0) || !s.given(1)) return Step::kNext;
+  if (!s.given(kIntParams) || !s.given(kRealParams)) return Step::kNext;
   VariableStore& vars = in.variables();
-  const std::uint32_t rv = s.reference(1).variable;
+  const std::uint32_t rv = s.reference(kRealParams).variable;
   const std::array<double, 4> out =
-      view_results(read_view_inputs(vars, s.reference(0).variable, rv));
+      view_results(read_view_inputs(vars, s.reference(kIntParams).variable, rv));
   for (std::size_t k = 0; k < out.size(); ++k)
     if (!vars.set_real(rv, 31 + k, out[k])) return Step::kError;
   return Step::kNext;
