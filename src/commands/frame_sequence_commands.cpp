@@ -52,45 +52,45 @@ std::shared_ptr<FrameSequence> read_sequence(vm::Interpreter& in, std::string_vi
 
 }  // namespace
 
-int cmd_frameseq_set(vm::Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotFrameSeqSet) != 0) return -1;
+vm::Step cmd_frameseq_set(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return vm::Step::kError;
   const vm::ValueSlots& s = in.slots();
-  if (!s.given(kName)) return 0;
+  if (!s.given(kName)) return vm::Step::kNext;
   ObjectNode* node = nullptr;
   Layer* layer = named_layer(in, qbn::kSlotFrameSeqSet, node);
-  if (layer == nullptr) return -1;
+  if (layer == nullptr) return vm::Step::kError;
   if (s.given(kFile)) {
     layer->frame_sequence.reset();
     layer->frame_sequence = read_sequence(in, s.text(kFile));
-    if (layer->frame_sequence == nullptr) return -1;
+    if (layer->frame_sequence == nullptr) return vm::Step::kError;
   }
   if (s.given(kFrame) && layer->frame_sequence != nullptr) {
     image::mark_dirty(*node);
     if (show_frame(*layer->frame_sequence, s.integer(kFrame), layer->image, in.messages()) != 0)
-      return -1;
+      return vm::Step::kError;
     image::mark_dirty(*node);
   }
-  return 0;
+  return vm::Step::kNext;
 }
 
-int cmd_frameseq_release(vm::Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotFrameSeqRelease) != 0) return -1;
+vm::Step cmd_frameseq_release(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return vm::Step::kError;
   ObjectNode* node = nullptr;
   Layer* layer = named_layer(in, qbn::kSlotFrameSeqRelease, node);
-  if (layer == nullptr) return -1;
+  if (layer == nullptr) return vm::Step::kError;
   layer->frame_sequence.reset();
-  return 0;
+  return vm::Step::kNext;
 }
 
-int cmd_frameseq_get(vm::Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotFrameSeqGet) != 0) return -1;
+vm::Step cmd_frameseq_get(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return vm::Step::kError;
   ObjectNode* node = nullptr;
   Layer* layer = named_layer(in, qbn::kSlotFrameSeqGet, node);
-  if (layer == nullptr) return -1;
+  if (layer == nullptr) return vm::Step::kError;
   const vm::ValueSlots& s = in.slots();
-  if (!s.given(kResult)) return 0;
+  if (!s.given(kResult)) return vm::Step::kNext;
   const FrameSequence* sequence = layer->frame_sequence.get();
-  if (sequence == nullptr) return commands::clear_result(in, kResult) ? 0 : -1;
+  if (sequence == nullptr) return vm::next_or_error(commands::clear_result(in, kResult));
   std::int64_t value = 0;
   if (s.given(kCount)) {
     value = sequence->count();
@@ -101,7 +101,7 @@ int cmd_frameseq_get(vm::Interpreter& in) {
       break;
     }
   }
-  return commands::store_number(in, kResult, value) ? 0 : -1;
+  return vm::next_or_error(commands::store_number(in, kResult, value));
 }
 
 }  // namespace mireta::commands

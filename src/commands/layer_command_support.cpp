@@ -88,9 +88,8 @@ ImageCommandServices* services(vm::Interpreter& in) {
   return in.image_services();
 }
 
-int report_missing_layer(vm::Interpreter& in, std::uint8_t slot, std::string_view written) {
+void report_missing_layer(vm::Interpreter& in, std::uint8_t slot, std::string_view written) {
   in.messages().show_message_args_at(msg::kNoSuchLayer, true, in.command_name(slot), written);
-  return -1;
 }
 
 }  // namespace mireta::commands

@@ -160,25 +160,25 @@ std::optional<std::int64_t> selected_value(vm::Interpreter& in, const ObjectNode
 
 }  // namespace
 
-int cmd_layer_get(vm::Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotLayerGet) != 0) return -1;
+vm::Step cmd_layer_get(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return vm::Step::kError;
   auto target = commands::layer_target(in, kName, kNumber);
-  if (!target) return -1;
+  if (!target) return vm::Step::kError;
   const ObjectNode* node = commands::find_target(in, *target);
-  if (node == nullptr && in.quitting()) return -1;
+  if (node == nullptr && in.quitting()) return vm::Step::kError;
   const vm::ValueSlots& s = in.slots();
-  if (!s.given(kResult)) return 0;
+  if (!s.given(kResult)) return vm::Step::kNext;
   if (node == nullptr || node->layer == nullptr)
-    return commands::clear_result(in, kResult) ? 0 : -1;
+    return vm::next_or_error(commands::clear_result(in, kResult));
   for (std::size_t selector : kSelectorOrder) {
     if (!s.given(selector)) continue;
     if (selector == kMaskName)
-      return commands::store_text(in, kResult, node->layer->mask_name) ? 0 : -1;
+      return vm::next_or_error(commands::store_text(in, kResult, node->layer->mask_name));
     const auto value = selected_value(in, *node, selector);
-    if (!value) return -1;
-    return commands::store_number(in, kResult, *value) ? 0 : -1;
+    if (!value) return vm::Step::kError;
+    return vm::next_or_error(commands::store_number(in, kResult, *value));
   }
-  return commands::store_number(in, kResult, 0) ? 0 : -1;
+  return vm::next_or_error(commands::store_number(in, kResult, 0));
 }
 
 }  // namespace mireta::commands

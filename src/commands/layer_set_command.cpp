@@ -57,8 +57,10 @@ int create_leaf(Call& c) {
     bool failed = false;
     shared = commands::find_leaf(in, c.s.text(kShare), failed);
     if (failed) return -1;
-    if (shared == nullptr || shared->layer == nullptr)
-      return commands::report_missing_layer(in, qbn::kSlotLayerSet, c.s.text(kShare));
+    if (shared == nullptr || shared->layer == nullptr) {
+      commands::report_missing_layer(in, qbn::kSlotLayerSet, c.s.text(kShare));
+      return -1;
+    }
   }
   c.node =
       create_node(in.trees().display.top, c.target.resolved, false, creation_key(c), in.messages());
@@ -193,25 +195,26 @@ int resize_layer_set(Call& c) {
 
 }  // namespace layer_set
 
-int cmd_layer_set(vm::Interpreter& in) {
+vm::Step cmd_layer_set(vm::Interpreter& in) {
   using namespace layer_set;
-  if (in.decode_arguments(qbn::kSlotLayerSet) != 0) return -1;
+  if (!in.decode_arguments()) return vm::Step::kError;
   auto target = commands::layer_target(in, kName, kNumber);
-  if (!target) return -1;
+  if (!target) return vm::Step::kError;
   Call c{in, in.slots(), std::move(*target)};
-  if (const int found = find_or_create(c); found != 0) return found < 0 ? -1 : 0;
+  if (const int found = find_or_create(c); found != 0)
+    return found < 0 ? vm::Step::kError : vm::Step::kNext;
   set_tint_level(c);
-  if (load_file(c) != 0 || take_alpha_from(c) != 0) return -1;
+  if (load_file(c) != 0 || take_alpha_from(c) != 0) return vm::Step::kError;
   set_mask_name(c);
   set_pending(c);
   set_position(c);
   if (c.target.is_group) {
-    if (c.existed && resize_layer_set(c) != 0) return -1;
+    if (c.existed && resize_layer_set(c) != 0) return vm::Step::kError;
   } else if (resize_leaf(c) != 0) {
-    return -1;
+    return vm::Step::kError;
   }
   set_mask_and_blend(c);
-  if (set_gpu_texture(c) != 0) return -1;
+  if (set_gpu_texture(c) != 0) return vm::Step::kError;
   set_capture(c);
   set_drawing_values(c);
   request_refresh(c);
@@ -220,7 +223,7 @@ int cmd_layer_set(vm::Interpreter& in) {
     if (ImageCommandServices* services = commands::services(in)) ++services->display_changes;
     image::mark_dirty(*c.node);
   }
-  return 0;
+  return vm::Step::kNext;
 }
 
 }  // namespace mireta::commands

@@ -77,16 +77,17 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
   }
 }
 
-int Interpreter::decode(std::uint8_t slot, bool call) {
+bool Interpreter::decode(bool call) {
   slots_.clear_map();
   const CommandRecord& cmd = command();
-  const CommandDefinition& def = program_.commands().slots[slot];
+  // Only slots of the table get a handler of their own, so the opcode is in range.
+  const CommandDefinition& def = program_.commands().slots.at(cmd.opcode);
   for (std::size_t i = 1; i <= cmd.argument_count; ++i) {
     const ArgumentRecord* arg = argument(i - 1);
     if (arg == nullptr || arg->keyword >= def.arguments.size() ||
         arg->keyword >= ValueSlots::kKeywords) {
       messages_.show_message_at(msg::kEmptyCommandSlot, true);
-      return -1;
+      return false;
     }
     const ArgumentDefinition& adef = def.arguments[arg->keyword];
     ValueSlot& s = slots_.slot(i);
@@ -98,7 +99,7 @@ int Interpreter::decode(std::uint8_t slot, bool call) {
     slots_.map(arg->keyword, i);
     const bool call_text = call && adef.type == static_cast<std::uint8_t>(ArgumentType::kText);
     auto bytes = expression(*arg, !call_text);
-    if (!bytes) return -1;
+    if (!bytes) return false;
     s.raw = *bytes;
     switch (static_cast<ArgumentType>(adef.type)) {
       case ArgumentType::kInteger:
@@ -116,10 +117,10 @@ int Interpreter::decode(std::uint8_t slot, bool call) {
         s.value = 0;
         break;
     }
-    if (!evaluator_.succeeded()) return -1;
-    if (!check_value(*this, adef.check_code, s.value, def.name, adef.name)) return -1;
+    if (!evaluator_.succeeded()) return false;
+    if (!check_value(*this, adef.check_code, s.value, def.name, adef.name)) return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace mireta::vm

@@ -10,34 +10,28 @@ namespace mireta::vm {
 namespace {
 
 // Slots whose commands only decode and check their arguments.
-template <std::uint8_t Slot>
-int args_only(Interpreter& in) {
-  return in.decode_arguments(Slot);
+Step args_only(Interpreter& in) {
+  return next_or_error(in.decode_arguments());
 }
 
 }  // namespace
 
-int default_handler(Interpreter& in) {
+Step default_handler(Interpreter& in) {
   in.messages().show_message_at(msg::kEmptyCommandSlot, true);
-  return -1;
+  return Step::kError;
 }
 
-int cmd_no_op(Interpreter&) {
-  return 0;
+Step cmd_no_op(Interpreter&) {
+  return Step::kNext;
 }
 
 void install_standard_handlers(std::array<Handler, qbn::kCommandSlots>& t) {
   using enum qbn::CommandSlot;
   t.fill(&default_handler);
-  t[kSlotArgsOnly00] = &args_only<kSlotArgsOnly00>;
-  t[kSlotArgsOnly07] = &args_only<kSlotArgsOnly07>;
-  t[kSlotArgsOnly16] = &args_only<kSlotArgsOnly16>;
-  t[kSlotArgsOnly67] = &args_only<kSlotArgsOnly67>;
-  t[kSlotArgsOnly68] = &args_only<kSlotArgsOnly68>;
-  t[kSlotArgsOnly69] = &args_only<kSlotArgsOnly69>;
-  t[kSlotArgsOnly74] = &args_only<kSlotArgsOnly74>;
-  t[kSlotArgsOnly86] = &args_only<kSlotArgsOnly86>;
-  t[kSlotArgsOnly99] = &args_only<kSlotArgsOnly99>;
+  for (std::size_t s :
+       {kSlotArgsOnly00, kSlotArgsOnly07, kSlotArgsOnly16, kSlotArgsOnly67, kSlotArgsOnly68,
+        kSlotArgsOnly69, kSlotArgsOnly74, kSlotArgsOnly86, kSlotArgsOnly99})
+    t[s] = &args_only;
   for (std::size_t s :
        {kSlotNoOp09, kSlotNoOp52, kSlotNoOp75, kSlotNoOp78, kSlotNoOp80, kSlotNoOp81, kSlotNoOp82})
     t[s] = &cmd_no_op;

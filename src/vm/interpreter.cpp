@@ -130,21 +130,21 @@ void Interpreter::run_turn(image::ObjectNode& node, TaskRecord& task) {
   node_ = &node;
   if (task.message_wait != 0) return;
   if (waiting(task)) return;
-  turn_end_ = 0;
-  while (turn_end_ == 0 && !quitting()) turn_end_ = static_cast<std::uint8_t>(dispatch());
+  Step step = Step::kNext;
+  while (step == Step::kNext && !quitting()) step = dispatch();
 }
 
-int Interpreter::dispatch() {
+Step Interpreter::dispatch() {
   TaskRecord& task = *task_;
   const std::int32_t i = task.next_index;
   if (task.script == nullptr || i < 0 ||
       static_cast<std::size_t>(i) >= task.script->commands.size()) {
     messages_.show_message_at(msg::kEmptyCommandSlot, true);
-    return -1;
+    return Step::kError;
   }
   if (command_limit_ == 0) {
     set_quit();
-    return -1;
+    return Step::kWait;
   }
   --command_limit_;
   task.next_index = i + 1;
@@ -153,10 +153,10 @@ int Interpreter::dispatch() {
   if (settings_.run_when_inactive == 0 && settings_.paused != 0) {
     // Paused while the main window is inactive: wait here until it is active again.
     while (settings_.paused != 0) {
-      if (!host_.pump_while_paused() || quitting()) return 1;
+      if (!host_.pump_while_paused() || quitting()) return Step::kWait;
     }
   }
-  const int result = task.handlers[i](*this);
+  const Step result = task.handlers[i](*this);
   if (facts_.debug_mode) host_.after_debug_command();
   return result;
 }
@@ -234,16 +234,16 @@ std::optional<ExpressionBytes> Interpreter::expression(const ArgumentRecord& arg
   return ExpressionBytes(data.data() + arg.offset, arg.length);
 }
 
-int Interpreter::report_too_deep(std::uint8_t slot) {
+Step Interpreter::report_too_deep(std::uint8_t slot) {
   const std::string_view name = command_name(slot);
   messages_.show_message_args_at(msg::kNestingTooDeep, true, name, name, std::int32_t{kMaxDepth});
-  return -1;
+  return Step::kError;
 }
 
-int Interpreter::report_no_block(std::uint8_t slot, std::uint8_t opener) {
-  const std::string_view name = command_name(slot);
+Step Interpreter::report_no_block(std::uint8_t opener) {
+  const std::string_view name = command_name(command().opcode);
   messages_.show_message_args_at(msg::kBlockWithoutOpener, true, name, name, command_name(opener));
-  return -1;
+  return Step::kError;
 }
 
 std::string_view Interpreter::command_name(std::uint8_t slot) const {

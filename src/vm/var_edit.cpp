@@ -17,13 +17,13 @@ namespace {
 
 using namespace var_edit;
 
-int fail(Interpreter& in, std::uint32_t number) {
+Step fail(Interpreter& in, std::uint32_t number) {
   in.messages().show_message_at(number, true);
-  return -1;
+  return Step::kError;
 }
 
-int stored(bool ok) {
-  return ok ? 0 : -1;
+Step stored(bool ok) {
+  return next_or_error(ok);
 }
 
 std::string text_of(Interpreter& in, const VariableReference& r) {
@@ -70,11 +70,11 @@ double real_prefix(std::string_view t) {
   return r.ec == std::errc() ? value : 0.0;
 }
 
-int text_to_number(Interpreter& in, std::string_view t, const VariableReference& d) {
+Step text_to_number(Interpreter& in, std::string_view t, const VariableReference& d) {
   VariableStore& vars = in.variables();
   if (t.starts_with("0x")) {
     auto value = hexadecimal(t.substr(2));
-    if (!value) return -1;
+    if (!value) return Step::kError;
     return stored(vars.set_integer(d.variable, d.element, *value));
   }
   for (char c : t)
@@ -84,7 +84,7 @@ int text_to_number(Interpreter& in, std::string_view t, const VariableReference&
   return stored(vars.set_integer(d.variable, d.element, decimal_prefix(t)));
 }
 
-int convert(Interpreter& in, const VariableReference& s, const VariableReference& d) {
+Step convert(Interpreter& in, const VariableReference& s, const VariableReference& d) {
   VariableStore& vars = in.variables();
   const auto st = static_cast<std::uint8_t>(vars.value_type(s.variable));
   const auto dt = static_cast<std::uint8_t>(vars.value_type(d.variable));
@@ -99,13 +99,13 @@ int convert(Interpreter& in, const VariableReference& s, const VariableReference
     case ValueType::kText:
       return text_to_number(in, text_of(in, s), d);
     default:
-      return 0;
+      return Step::kNext;
   }
 }
 
 // ---- keywords 3 and 2: substring, range deletion
 
-int cut(Interpreter& in, const VariableReference& s, const VariableReference& d, bool keep) {
+Step cut(Interpreter& in, const VariableReference& s, const VariableReference& d, bool keep) {
   const ValueSlots& k = in.slots();
   const bool to_destination = k.given(kDestination);
   if (!is_text_variable(in, s.variable) || (to_destination && !is_text_variable(in, d.variable)))
@@ -148,7 +148,7 @@ void edit_text(std::size_t keyword, std::string& text) {
   }
 }
 
-int text_edits(Interpreter& in, const VariableReference& s, const VariableReference& d) {
+Step text_edits(Interpreter& in, const VariableReference& s, const VariableReference& d) {
   const ValueSlots& k = in.slots();
   for (std::size_t keyword : {kToFull, kToHalf, kUpperAscii, kUpper, kLowerAscii, kLower}) {
     if (!k.given(keyword)) continue;
@@ -159,31 +159,31 @@ int text_edits(Interpreter& in, const VariableReference& s, const VariableRefere
     if (!k.given(kDestination)) return fail(in, msg::kWrongValueType);
     std::string text = text_of(in, s);
     edit_text(keyword, text);
-    if (!in.variables().set_text(d.variable, d.element, text)) return -1;
+    if (!in.variables().set_text(d.variable, d.element, text)) return Step::kError;
   }
-  return 0;
+  return Step::kNext;
 }
 
-int array_edits(Interpreter& in, std::uint32_t v) {
+Step array_edits(Interpreter& in, std::uint32_t v) {
   const ValueSlots& k = in.slots();
-  if (k.given(kResize) && resize(in, v) != 0) return -1;
-  if (k.given(kInsert) && insert(in, v) != 0) return -1;
-  if (k.given(kDelete) && remove(in, v) != 0) return -1;
-  if (k.given(kReset) && reset_globals(in) != 0) return -1;
-  return 0;
+  if (k.given(kResize) && resize(in, v) != Step::kNext) return Step::kError;
+  if (k.given(kInsert) && insert(in, v) != Step::kNext) return Step::kError;
+  if (k.given(kDelete) && remove(in, v) != Step::kNext) return Step::kError;
+  if (k.given(kReset) && reset_globals(in) != Step::kNext) return Step::kError;
+  return Step::kNext;
 }
 
 }  // namespace
 
-int cmd_var_edit(Interpreter& in) {
-  if (in.decode_arguments(qbn::kSlotVarEdit) != 0) return -1;
+Step cmd_var_edit(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& k = in.slots();
   const VariableReference s = k.reference(kSource);
   const VariableReference d = k.reference(kDestination);
   if (k.given(kConvert)) return convert(in, s, d);
   if (k.given(kSubstring)) return cut(in, s, d, true);
   if (k.given(kDeleteRange)) return cut(in, s, d, false);
-  if (text_edits(in, s, d) != 0) return -1;
+  if (text_edits(in, s, d) != Step::kNext) return Step::kError;
   return array_edits(in, s.variable);
 }
 
