@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/message_numbers.h"
+#include "base/sjis.h"
 #include "vm/commands_mathtext.h"
 #include "vm/sjis_text.h"
 
@@ -133,13 +134,13 @@ void edit_text(std::size_t keyword, std::string& text) {
       text = sjis_text::to_half_width(text);
       break;
     case kUpperAscii:
-      sjis_text::upper_ascii(text);
+      sjis::upper_ascii(text);
       break;
     case kUpper:
       sjis_text::upper_code_page(text);
       break;
     case kLowerAscii:
-      sjis_text::lower_ascii(text);
+      sjis::lower_ascii(text);
       break;
     default:
       sjis_text::lower_code_page(text);
