@@ -1,7 +1,6 @@
 #include "vm/evaluator.h"
 
 #include <charconv>
-#include <cstring>
 
 #include "base/byte_reader.h"
 #include "base/message_numbers.h"
@@ -10,16 +9,7 @@
 #include "vm/constant_text.h"
 
 namespace mireta::vm {
-namespace {
-
-template <typename T>
-T read_le(ExpressionBytes p) {
-  T value{};
-  std::memcpy(&value, p.data(), sizeof(T));
-  return value;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Evaluator::Evaluator(VariableStore& variables, Messages& messages)
     : variables_(variables), messages_(messages) {}
@@ -106,7 +96,7 @@ bool Evaluator::run(ExpressionBytes bytes, bool real_arithmetic) {
   while (pos < bytes.size()) {
     if (bytes.size() - pos < 3) return fail(msg::kUnknownOpcode);
     opcode_ = bytes[pos];
-    const std::size_t length = bytes[pos + 1] | (bytes[pos + 2] << 8);
+    const std::size_t length = load_le16(bytes.data() + pos + 1);
     if (length > bytes.size() - pos - 3) return fail(msg::kUnknownOpcode);
     const Routine routine = kRoutines[opcode_];
     if (routine == nullptr) return fail(msg::kUnknownOpcode);
@@ -168,19 +158,19 @@ bool Evaluator::op_byte(ExpressionBytes p) {
 }
 bool Evaluator::op_word(ExpressionBytes p) {
   if (p.size() != 2) return fail(msg::kUnknownOpcode);
-  return push_int(read_le<std::int16_t>(p));
+  return push_int(static_cast<std::int16_t>(load_le16(p.data())));
 }
 bool Evaluator::op_int(ExpressionBytes p) {
   if (p.size() != 4) return fail(msg::kUnknownOpcode);
-  return push_int(read_le<std::int32_t>(p));
+  return push_int(static_cast<std::int32_t>(load_le32(p.data())));
 }
 bool Evaluator::op_long(ExpressionBytes p) {
   if (p.size() != 8) return fail(msg::kUnknownOpcode);
-  return push_int(read_le<std::int64_t>(p));
+  return push_int(ByteReader(p).i64());
 }
 bool Evaluator::op_double(ExpressionBytes p) {
   if (p.size() != 8) return fail(msg::kUnknownOpcode);
-  return push_real(read_le<double>(p));
+  return push_real(ByteReader(p).f64());
 }
 
 bool Evaluator::op_text(ExpressionBytes p) {
