@@ -6,6 +6,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "base/ascii.h"
 #include "base/message_numbers.h"
 #include "base/messages.h"
 #include "base/sjis.h"
@@ -27,13 +28,10 @@ struct Folder {
   int depth = 1;
 };
 
-char fold(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool less_folded(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return fold(x) < fold(y); });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return ascii::to_lower(x) < ascii::to_lower(y);
+  });
 }
 
 bool is_pack_name(const std::string& name) {

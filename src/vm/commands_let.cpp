@@ -1,4 +1,5 @@
 // LET: assignment to whole variables, elements and system variables.
+#include "base/byte_reader.h"
 #include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "vm/assignment_operators.h"
@@ -200,7 +201,7 @@ Step let_system_text(LetContext& c) {
 // A target written as one plain variable operand needs no evaluation.
 std::optional<VariableReference> plain_target(ExpressionBytes b) {
   if (b.size() != 6 || b[1] != 3 || b[2] != 0 || (b[0] != 'H' && b[0] != 'v')) return std::nullopt;
-  return VariableReference{static_cast<std::uint32_t>(b[4] | (b[5] << 8)), 0, b[0] == 'v'};
+  return VariableReference{load_le16(b.data() + 4), 0, b[0] == 'v'};
 }
 
 }  // namespace

@@ -1,25 +1,16 @@
 #include "vm/evaluator.h"
 
 #include <charconv>
-#include <cstring>
 
 #include "base/byte_reader.h"
 #include "base/message_numbers.h"
+#include "base/number_text.h"
 #include "base/sjis.h"
 #include "vm/arithmetic.h"
 #include "vm/constant_text.h"
 
 namespace mireta::vm {
-namespace {
-
-template <typename T>
-T read_le(ExpressionBytes p) {
-  T value{};
-  std::memcpy(&value, p.data(), sizeof(T));
-  return value;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Evaluator::Evaluator(VariableStore& variables, Messages& messages)
     : variables_(variables), messages_(messages) {}
@@ -106,7 +97,7 @@ bool Evaluator::run(ExpressionBytes bytes, bool real_arithmetic) {
   while (pos < bytes.size()) {
     if (bytes.size() - pos < 3) return fail(msg::kUnknownOpcode);
     opcode_ = bytes[pos];
-    const std::size_t length = bytes[pos + 1] | (bytes[pos + 2] << 8);
+    const std::size_t length = load_le16(bytes.data() + pos + 1);
     if (length > bytes.size() - pos - 3) return fail(msg::kUnknownOpcode);
     const Routine routine = kRoutines[opcode_];
     if (routine == nullptr) return fail(msg::kUnknownOpcode);
@@ -168,19 +159,19 @@ bool Evaluator::op_byte(ExpressionBytes p) {
 }
 bool Evaluator::op_word(ExpressionBytes p) {
   if (p.size() != 2) return fail(msg::kUnknownOpcode);
-  return push_int(read_le<std::int16_t>(p));
+  return push_int(static_cast<std::int16_t>(load_le16(p.data())));
 }
 bool Evaluator::op_int(ExpressionBytes p) {
   if (p.size() != 4) return fail(msg::kUnknownOpcode);
-  return push_int(read_le<std::int32_t>(p));
+  return push_int(static_cast<std::int32_t>(load_le32(p.data())));
 }
 bool Evaluator::op_long(ExpressionBytes p) {
   if (p.size() != 8) return fail(msg::kUnknownOpcode);
-  return push_int(read_le<std::int64_t>(p));
+  return push_int(ByteReader(p).i64());
 }
 bool Evaluator::op_double(ExpressionBytes p) {
   if (p.size() != 8) return fail(msg::kUnknownOpcode);
-  return push_real(read_le<double>(p));
+  return push_real(ByteReader(p).f64());
 }
 
 bool Evaluator::op_text(ExpressionBytes p) {
@@ -222,35 +213,19 @@ bool Evaluator::op_to_text(ExpressionBytes) {
 bool Evaluator::text_to_number(std::string_view text) {
   const std::size_t t = top_ - 1;
   texts_[t] = 0;
-  if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') {
-    std::string_view digits = text.substr(2);
-    std::uint64_t value = 0;
-    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (digits.empty() || digits.size() > 16 || r.ptr != digits.data() + digits.size())
-      return fail(msg::kTextNotNumeric);
-    const auto as_int = static_cast<std::int64_t>(value);
-    ints_[t] = as_int;
-    reals_[t] = static_cast<double>(as_int);
+  using number_text::Form;
+  const number_text::Reading number = number_text::read(text);
+  // Here a hexadecimal number must fill the whole text.
+  if (number.length != text.size() || number.form == Form::kBadHexadecimal ||
+      number.form == Form::kNotNumeric)
+    return fail(msg::kTextNotNumeric);
+  if (number.form == Form::kReal || (number.form == Form::kInteger && real_now())) {
+    ints_[t] = trunc_to_i64(number.real);
+    reals_[t] = number.real;
     return true;
   }
-  bool has_point = false;
-  for (char c : text) {
-    if (c == '.') has_point = true;
-    if (!(c == '.' || c == '-' || (c >= '0' && c <= '9'))) return fail(msg::kTextNotNumeric);
-  }
-  if (has_point || real_now()) {
-    double d = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), d);
-    ints_[t] = trunc_to_i64(d);
-    reals_[t] = d;
-    return true;
-  }
-  std::int64_t v = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec == std::errc::result_out_of_range)
-    v = (!text.empty() && text[0] == '-') ? kInt64Min : INT64_MAX;
-  ints_[t] = v;
-  reals_[t] = static_cast<double>(v);
+  ints_[t] = number.integer;
+  reals_[t] = static_cast<double>(number.integer);
   return true;
 }
 

@@ -1,5 +1,6 @@
 // Variable operands of the evaluator: plain values, references, index lists
 // and the whole-variable operand.
+#include "base/byte_reader.h"
 #include "base/message_numbers.h"
 #include "vm/evaluator.h"
 
@@ -11,7 +12,7 @@ bool is_reference_prefix(std::uint8_t prefix) {
 }
 
 std::uint32_t variable_number(ExpressionBytes p) {
-  return static_cast<std::uint32_t>(p[1] | (p[2] << 8));
+  return load_le16(p.data() + 1);
 }
 
 bool is_indirect(std::uint32_t v) {

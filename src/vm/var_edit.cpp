@@ -3,12 +3,12 @@
 // operations and the reset of global variables.
 #include "vm/var_edit.h"
 
-#include <cctype>
 #include <charconv>
-#include <limits>
 
 #include "base/command_slots.h"
 #include "base/message_numbers.h"
+#include "base/number_text.h"
+#include "base/sjis.h"
 #include "vm/commands_mathtext.h"
 #include "vm/sjis_text.h"
 
@@ -43,45 +43,22 @@ std::string real_text(double value) {
   return std::string(buffer, r.ptr);
 }
 
-// "0x" and 1-16 hexadecimal digits (anything after them ignored).
-std::optional<std::int64_t> hexadecimal(std::string_view digits) {
-  std::size_t n = 0;
-  while (n < digits.size() && std::isxdigit(static_cast<unsigned char>(digits[n])) != 0) ++n;
-  if (n == 0 || n > 16) return std::nullopt;
-  std::uint64_t value = 0;
-  std::from_chars(digits.data(), digits.data() + n, value, 16);
-  return static_cast<std::int64_t>(value);
-}
-
-// The longest decimal prefix, saturating like the C library's conversion.
-std::int64_t decimal_prefix(std::string_view t) {
-  std::int64_t value = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (r.ec == std::errc::result_out_of_range)
-    return !t.empty() && t[0] == '-' ? std::numeric_limits<std::int64_t>::min()
-                                     : std::numeric_limits<std::int64_t>::max();
-  return r.ec == std::errc() ? value : 0;
-}
-
-double real_prefix(std::string_view t) {
-  double value = 0.0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (r.ec == std::errc::result_out_of_range) return value;
-  return r.ec == std::errc() ? value : 0.0;
-}
-
 Step text_to_number(Interpreter& in, std::string_view t, const VariableReference& d) {
   VariableStore& vars = in.variables();
-  if (t.starts_with("0x")) {
-    auto value = hexadecimal(t.substr(2));
-    if (!value) return Step::kError;
-    return stored(vars.set_integer(d.variable, d.element, *value));
+  // Here bytes after a hexadecimal number are ignored, and a bad one fails quietly.
+  const number_text::Reading number = number_text::read(t);
+  switch (number.form) {
+    case number_text::Form::kBadHexadecimal:
+      return Step::kError;
+    case number_text::Form::kNotNumeric:
+      return fail(in, msg::kTextNotNumeric);
+    case number_text::Form::kReal:
+      return stored(vars.set_real(d.variable, d.element, number.real));
+    case number_text::Form::kHexadecimal:
+    case number_text::Form::kInteger:
+      break;
   }
-  for (char c : t)
-    if (!(c == '.' || c == '-' || (c >= '0' && c <= '9'))) return fail(in, msg::kTextNotNumeric);
-  if (t.find('.') != std::string_view::npos)
-    return stored(vars.set_real(d.variable, d.element, real_prefix(t)));
-  return stored(vars.set_integer(d.variable, d.element, decimal_prefix(t)));
+  return stored(vars.set_integer(d.variable, d.element, number.integer));
 }
 
 Step convert(Interpreter& in, const VariableReference& s, const VariableReference& d) {
@@ -134,13 +111,13 @@ void edit_text(std::size_t keyword, std::string& text) {
       text = sjis_text::to_half_width(text);
       break;
     case kUpperAscii:
-      sjis_text::upper_ascii(text);
+      sjis::upper_ascii(text);
       break;
     case kUpper:
       sjis_text::upper_code_page(text);
       break;
     case kLowerAscii:
-      sjis_text::lower_ascii(text);
+      sjis::lower_ascii(text);
       break;
     default:
       sjis_text::lower_code_page(text);

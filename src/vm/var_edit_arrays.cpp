@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/message_numbers.h"
-#include "vm/arithmetic.h"
+#include "vm/assignment_operators.h"
 #include "vm/var_edit.h"
 
 namespace mireta::vm::var_edit {
@@ -44,21 +44,10 @@ Variable* one_dimension(Interpreter& in, std::uint32_t v) {
   return &vars[v];
 }
 
+// Sizes take the assignment operators up to division; the others keep the size.
 std::int64_t new_size(std::int64_t size, std::uint8_t op, std::int64_t value) {
-  switch (op) {
-    case 0:
-      return value;
-    case 1:
-      return wrap_add(size, value);
-    case 2:
-      return wrap_sub(size, value);
-    case 3:
-      return wrap_mul(size, value);
-    case 4:
-      return value == 0 ? size : wrap_div(size, value);
-    default:
-      return size;
-  }
+  constexpr std::uint8_t kLastSizeOperator = 4;
+  return op <= kLastSizeOperator ? apply_integer_operator(op, size, value) : size;
 }
 
 // Applies `f` to the variable's storage vector of its value type.
