@@ -22,7 +22,8 @@ Engine::Engine(platform::Platform& platform, EngineOptions options)
       options_(std::move(options)),
       messages_(platform.message_sink(), flags_.quit),
       clock_(platform.clock(), options_.fixed_step),
-      locks_(platform::instance_directory(platform.environment())) {
+      locks_(platform::instance_directory(platform.environment())),
+      input_(platform.video()) {
   messages_.set_cursor_hook([this] { platform_.video().set_cursor_visible(true); });
 }
 
@@ -56,7 +57,7 @@ bool Engine::pump_messages() {
   if (locks_.poll_raise_requests() > 0) platform_.video().raise_main_window();
   if (!platform_.video().pump_events()) flags_.running = 0;
   serve_windows();
-  sample_input();
+  input_.sample(composer_.get(), windows_ ? windows_->modes.get() : nullptr);
   return flags_.running != 0;
 }
 

@@ -18,9 +18,9 @@
 #include "engine/engine_clock.h"
 #include "engine/engine_options.h"
 #include "engine/flags.h"
+#include "engine/input_pump.h"
 #include "engine/instance_locks.h"
 #include "input/corner_exit.h"
-#include "input/input_devices.h"
 #include "platform/platform.h"
 
 namespace mireta {
@@ -104,9 +104,9 @@ class Engine {
   ThreadState frame_thread_state() const;
 
   // The keyboard, mouse and joystick entries scripts read.
-  input::InputTable& input_table() { return input_.table(); }
-  input::InputSwitches& input_switches() { return input_.switches; }
-  const input::InputDevices& input_devices() const { return input_; }
+  input::InputTable& input_table() { return input_.devices().table(); }
+  input::InputSwitches& input_switches() { return input_.devices().switches; }
+  const input::InputDevices& input_devices() const { return input_.devices(); }
 
   // Asks for another script pass in the current frame (the task-start command).
   void request_run_again() { run_again_ = true; }
@@ -147,10 +147,6 @@ class Engine {
   void note_screenshot_key(int virtual_key, bool down);
   void stop_windows();
   void on_input(const platform::InputEvent& event);
-  void sample_input();
-  input::MouseView mouse_view(int window);
-  void detect_joysticks();
-  void sample_joysticks();
   void update_input();
   void check_inactive_pause();
   void write_screenshot();
@@ -203,26 +199,29 @@ class Engine {
   std::uint32_t play_timer_start_ms_ = 0;
   std::mt19937 random_;
 
+  // Threads: the members above are made by start-up before the frame thread
+  // starts. Afterwards the program, the interpreter and the object trees
+  // belong to the thread that runs frames and the locks to the main thread;
+  // the flags and the clock are atomics. Below, each piece says which thread
+  // owns it or how it is shared.
+
   // Counted on the thread that runs frames; read by others.
   std::atomic<std::uint64_t> counter_a_{0};
   std::atomic<std::uint64_t> counter_b_{0};
-  bool run_again_ = false;
-  // Window composition and frame pacing; drawing is skipped for a frame
-  // when the pacing of the one before asked to catch up.
+  bool run_again_ = false;  // the thread that runs frames
+  // Window composition and frame pacing (the thread that runs frames; the
+  // main thread's input sampling reads the main window's placement through
+  // the composer); drawing is skipped for a frame when the pacing of the one
+  // before asked to catch up.
   std::unique_ptr<display::WindowComposer> composer_;
   std::unique_ptr<EngineWindows> windows_;  // main-thread window state and hand-over
   display::FramePacing pacing_{0};
   std::uint8_t skip_next_draw_ = 0;
-  // Input: the window events' state (main thread) and the table.
-  input::EventState input_events_;
-  input::InputDevices input_;
-  // Per window, from its own events: focus and the cursor's client position.
-  std::array<std::uint8_t, input::kScreens> window_focus_{1, 0, 0, 0};
-  std::array<int, input::kScreens> mouse_client_x_{}, mouse_client_y_{};
-  int joystick_count_ = 0;  // 0: no joystick present
-  input::CornerExit corner_exit_;
+  InputPump input_;                // events and sampling on the main thread, the table per frame
+  input::CornerExit corner_exit_;  // the thread that runs frames
   std::atomic<bool> close_requested_{false};
 
+  // The thread-state byte is read and written under the lock.
   mutable std::mutex thread_state_mutex_;
   std::atomic<std::int8_t> frame_thread_state_{-1};
   std::thread frame_thread_;

@@ -2,10 +2,10 @@
 // per-frame reset and the --screenshot picture.
 #include <cstdio>
 
-#include "engine/engine.h"
-#include "engine/engine_windows.h"
 #include "display/png_writer.h"
 #include "display/window_composer.h"
+#include "engine/engine.h"
+#include "engine/engine_windows.h"
 #include "image/object_trees.h"
 #include "persist/user_settings.h"
 #include "platform/encoding.h"
@@ -33,74 +33,13 @@ void Engine::start_display() {
   pacing_.reset(clock_.now_ms());
 }
 
+// Main thread. The screenshot key and the main window's focus concern the
+// windows; everything else is the input pump's.
 void Engine::on_input(const platform::InputEvent& e) {
   using Kind = platform::InputEvent::Kind;
-  switch (e.kind) {
-    case Kind::kKey:
-      note_screenshot_key(e.code, e.down);
-      input_events_.key(e.code, e.down);
-      break;
-    case Kind::kButton:
-      input_events_.button(e.code, e.down);
-      break;
-    case Kind::kWheel:
-      input_events_.wheel(e.code);
-      break;
-    case Kind::kMotion:
-      input_events_.motion();
-      if (e.window >= 0 && e.window < input::kScreens) {
-        mouse_client_x_[static_cast<std::size_t>(e.window)] = e.x;
-        mouse_client_y_[static_cast<std::size_t>(e.window)] = e.y;
-      }
-      break;
-    case Kind::kFocus:
-      if (e.window >= 0 && e.window < input::kScreens)
-        window_focus_[static_cast<std::size_t>(e.window)] = e.down ? 1 : 0;
-      if (e.window == 0 && windows_) windows_->main_window_active = e.down;
-      if (!e.down) input_events_.release_all();
-      break;
-  }
-}
-
-// Where window `index`'s cursor is, from that window's own motion: the main
-// window through its letterbox and scale, a sub-window unscaled at its game
-// size.
-input::MouseView Engine::mouse_view(int index) {
-  input::MouseView view;
-  int vw = 0, vh = 0;
-  view.has_window = composer_ && platform_.video().view_size(index, vw, vh);
-  if (!view.has_window) return view;
-  const auto i = static_cast<std::size_t>(index);
-  view.client_x = mouse_client_x_[i];
-  view.client_y = mouse_client_y_[i];
-  if (index > 0) {
-    const display::Size game = windows_ ? windows_->modes->window(index).game : display::Size{};
-    view.game_w = game.w;
-    view.game_h = game.h;
-    return view;
-  }
-  const display::ScreenRecord& s = composer_->screen(0);
-  view.game_w = s.width;
-  view.game_h = s.height;
-  view.offset_x = composer_->last_offset().x;
-  view.offset_y = composer_->last_offset().y;
-  view.output_w = composer_->last_output().w;
-  view.output_h = composer_->last_output().h;
-  return view;
-}
-
-// The active screen is the first window that has the focus.
-void Engine::sample_input() {
-  input::ScreenMice mice{};
-  int active = -1;
-  for (int i = 0; i < input::kScreens; ++i) {
-    const input::MouseView view = mouse_view(i);
-    mice[static_cast<std::size_t>(i)] = input::map_mouse(view);
-    if (active < 0 && view.has_window && window_focus_[static_cast<std::size_t>(i)] != 0)
-      active = i;
-  }
-  input_.sample(input_events_, active, mice);
-  sample_joysticks();
+  if (e.kind == Kind::kKey) note_screenshot_key(e.code, e.down);
+  if (e.kind == Kind::kFocus && e.window == 0 && windows_) windows_->main_window_active = e.down;
+  input_.on_event(e);
 }
 
 bool Engine::compose_windows() {

@@ -1,42 +1,20 @@
-// The engine's input steps: joystick detection and reading, the script
-// switches reaching the devices, and the debug corner exit.
-#include <algorithm>
-
+// The engine's input steps: the script switches reaching the devices, and
+// the debug corner exit.
 #include "engine/engine.h"
 #include "engine/engine_windows.h"
-#include "input/joystick_reading.h"
 #include "platform/encoding.h"
-#include "platform/joysticks.h"
 #include "vm/interpreter.h"
 
 namespace mireta {
-
-void Engine::detect_joysticks() {
-  platform::Joysticks* sticks = platform_.video().joysticks();
-  joystick_count_ = sticks != nullptr ? std::min(sticks->detect(), input::kJoysticks) : 0;
-}
-
-// Main thread, every loop pass. Sticks plugged in later take free slots;
-// the count only grows.
-void Engine::sample_joysticks() {
-  platform::Joysticks* sticks = platform_.video().joysticks();
-  if (sticks == nullptr) return;
-  platform::JoystickStates states{};
-  joystick_count_ = std::max(joystick_count_, std::min(sticks->read(states), input::kJoysticks));
-  std::array<input::JoystickReading, input::kJoysticks> readings{};
-  for (std::size_t j = 0; j < readings.size(); ++j)
-    readings[j] = input::reading_from_stick(states[j]);
-  input_.stage_joysticks(readings.data(), joystick_count_);
-}
 
 // The input command of the scripts sets the switches; the devices take
 // them at the start of each frame.
 void Engine::update_input() {
   if (interpreter_) {
     const vm::EngineSettings& s = interpreter_->settings();
-    input_.switches = {s.keyboard_enabled, s.mouse_enabled, s.joystick_enabled};
+    input_.devices().switches = {s.keyboard_enabled, s.mouse_enabled, s.joystick_enabled};
   }
-  input_.update();
+  input_.devices().update();
   check_inactive_pause();
 }
 

@@ -170,7 +170,7 @@ Engine::StartResult Engine::initialise() {
   platform_.video().set_cursor_visible(false);
   platform_.video().set_cursor_visible(true);
   start_time_ms_ = clock_.now_ms();
-  detect_joysticks();
+  input_.detect_joysticks();
   if (!start_script_system()) return StartResult::kFailed;
   play_timer_start_ms_ = clock_.now_ms();
   interpreter_->timers().base.fill(play_timer_start_ms_);
@@ -314,7 +314,7 @@ bool Engine::start_interpreter() {
   interpreter_ =
       std::make_unique<vm::Interpreter>(*program_, messages_, *script_host_, *trees_, flags_.quit);
   interpreter_->use_random(random_);  // MATH draws from the engine's generator
-  interpreter_->attach_input(input_);
+  interpreter_->attach_input(input_.devices());
   program_->set_text_evaluator(interpreter_->declaration_text_evaluator());
   fill_system_facts();
   start_display();
@@ -330,7 +330,7 @@ void Engine::start_image_commands() {
   image_services_->loader = image_loader_.get();
   image_services_->resources = resources_.get();
   image_services_->mouse_position = [this](int window, std::int64_t& x, std::int64_t& y) {
-    const input::MousePosition mouse = input_.mouse(window);
+    const input::MousePosition mouse = input_.devices().mouse(window);
     x = mouse.x;
     y = mouse.y;
     return true;
