@@ -13,4 +13,11 @@ function(mireta_warnings target)
     -Wall -Wextra -Wpedantic ${werror} -Wshadow -Wnon-virtual-dtor -Wcast-align
     -Wunused -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
     -Wno-missing-field-initializers)
+  # GCC 12 at -O3 (Release) reports a false overlapping copy whenever a
+  # one-character literal is put in front of a std::string
+  # ("." + std::to_string(n)), its bug 105329; a dozen ordinary lines in the
+  # runtime and the tools hit it. Only that warning, compiler and build type.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
 endfunction()

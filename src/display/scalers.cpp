@@ -130,7 +130,10 @@ bool scale_nearest(image::PixelImage& dst, const image::PixelImage& src, std::in
   const std::int64_t sy = ((std::int64_t{y1} - y0 + 1) << 16) / dst.height;
   auto col = [&](std::int32_t j) { return x0 + ((j * sx) >> 16); };
   auto row = [&](std::int32_t i) { return y0 + ((i * sy) >> 16); };
-  const auto [c0, c1] = usable(dst.width, src.width, col);
+  // Named variables rather than a structured binding: the row jobs capture
+  // them, which Clang 14 does not allow for bindings.
+  const auto columns = usable(dst.width, src.width, col);
+  const std::int32_t c0 = columns.first, c1 = columns.second;
   const auto [r0, r1] = usable(dst.height, src.height, row);
   zero_rows(dst, 0, r0);
   zero_rows(dst, r1, dst.height);
@@ -164,7 +167,10 @@ bool scale_bilinear_with(const BilinearRows& rows_set, image::PixelImage& dst,
   const auto ys = bilinear_positions(y0, y1, out_h100, dst.height);
   auto col = [&](std::int32_t j) { return x0 / 100 + (xs[static_cast<std::size_t>(j)] >> 8); };
   auto row = [&](std::int32_t i) { return y0 / 100 + (ys[static_cast<std::size_t>(i)] >> 8); };
-  const auto [c0, c1] = usable(dst.width, src.width, col);
+  // Named variables rather than a structured binding: the row jobs capture
+  // them, which Clang 14 does not allow for bindings.
+  const auto columns = usable(dst.width, src.width, col);
+  const std::int32_t c0 = columns.first, c1 = columns.second;
   const auto [r0, r1] = usable(dst.height, src.height, row);
   zero_rows(dst, 0, r0);
   zero_rows(dst, r1, dst.height);

@@ -30,24 +30,14 @@ Keywords keywords(std::initializer_list<Keyword> list) {
   return out;
 }
 
-// `prefix` followed by `number` in decimal. Appending to the prefix, rather
-// than `prefix + std::to_string(number)`, keeps GCC 12 at -O3 from a false
-// -Wrestrict report about the string insert that operator+ inlines.
-std::string numbered_name(const char* prefix, std::size_t number) {
-  std::string name(prefix);
-  name += std::to_string(number);
-  return name;
-}
-
 // Appends `prefix`1 .. `prefix`count.
 void numbered(Keywords& out, const char* prefix, int count, std::uint8_t type) {
-  for (int i = 1; i <= count; ++i)
-    out.push_back({numbered_name(prefix, static_cast<std::size_t>(i)), type, 0});
+  for (int i = 1; i <= count; ++i) out.push_back({prefix + std::to_string(i), type, 0});
 }
 
 // Fills positions up to `index` (exclusive) with placeholder keywords "kN".
 void pad_to(Keywords& out, std::size_t index) {
-  while (out.size() < index) out.push_back({numbered_name("k", out.size()), kInt, 0});
+  while (out.size() < index) out.push_back({"k" + std::to_string(out.size()), kInt, 0});
 }
 
 Keywords call_keywords() {
