@@ -14,6 +14,7 @@
 #include "text/cp932_chars.h"
 #include "text/face_choice.h"
 #include "text/font_list.h"
+#include "text/glyph_cache.h"
 #include "text/glyph_cell.h"
 #include "text/glyph_copy.h"
 #include "text/glyph_rasteriser.h"
@@ -62,8 +63,10 @@ class Fonts {
                           std::int32_t edge, std::int64_t x, std::int64_t y,
                           image::ObjectNode& node);
 
-  // The last rasterised character.
-  const GlyphCell& cell() const { return cell_; }
+  // The last rasterised character (an empty cell after a failure).
+  const GlyphCell& cell() const { return *cell_; }
+  // How many characters went through FreeType; the rest came from the cache.
+  std::size_t rendered_count() const { return rendered_count_; }
 
  private:
   FontList list_;
@@ -71,7 +74,10 @@ class Fonts {
   Messages& messages_;
   Cp932Chars chars_;
   GlyphRasteriser rasteriser_;
-  GlyphCell cell_;
+  GlyphCache cache_;
+  const GlyphCell no_cell_;
+  const GlyphCell* cell_ = &no_cell_;
+  std::size_t rendered_count_ = 0;
   std::array<FontSlot, kFontSlotCount> slots_{};
   std::size_t current_ = 0;
 };

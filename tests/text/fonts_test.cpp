@@ -109,6 +109,38 @@ TEST(Measure, PitchClassesAndTheRenderFactor) {
   EXPECT_EQ(measure_glyph(ink, 1088, kFixedPitch, 1000, -4, 1, true), (GlyphMetrics{256, 0}));
 }
 
+TEST(GlyphCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
+  auto glyph = [](std::int32_t side) {
+    CachedGlyph g;
+    g.cell.clear(side);
+    return g;
+  };
+  const std::size_t cell_bytes = 64 * 64 / 8;
+  GlyphCache cache(3 * cell_bytes);
+  const GlyphKey a{0, 20, false, true, U'a'}, b{0, 20, false, true, U'b'},
+      c{0, 20, false, true, U'c'}, d{0, 20, false, true, U'd'};
+  cache.insert(a, glyph(64));
+  cache.insert(b, glyph(64));
+  cache.insert(c, glyph(64));
+  ASSERT_NE(cache.find(a), nullptr);  // a is now the most recent; b the oldest
+  cache.insert(d, glyph(64));
+  EXPECT_EQ(cache.size(), 3u);
+  EXPECT_EQ(cache.bytes(), 3 * cell_bytes);
+  EXPECT_EQ(cache.find(b), nullptr);
+  EXPECT_NE(cache.find(a), nullptr);
+  EXPECT_NE(cache.find(c), nullptr);
+  // Each field of the key tells glyphs apart.
+  const GlyphKey variants[] = {{1, 20, false, true, U'a'},
+                               {0, 21, false, true, U'a'},
+                               {0, 20, true, true, U'a'},
+                               {0, 20, false, false, U'a'}};
+  for (const GlyphKey& key : variants) EXPECT_EQ(cache.find(key), nullptr);
+  // Replacing a key keeps one entry; a glyph above the limit alone is still kept.
+  cache.insert(a, glyph(128));
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.find(a)->cell.side, 128);
+}
+
 // A fontconfig configuration that knows only the IPA fonts.
 class IpaFonts : public ::testing::Test {
  protected:
@@ -268,6 +300,31 @@ TEST_F(IpaFonts, DrawGlyphReturnsTheAdvanceForEveryEdge) {
     }
     EXPECT_GT(opaque, 20) << "edge " << edge;
   }
+}
+
+TEST_F(IpaFonts, CharactersShownOnceAreNotRasterisedAgain) {
+  Fonts fonts = make_fonts();
+  const std::string a = cp932("あ");
+  fonts.rasterise_glyph(a, 20, 20, 0, 1);
+  const std::vector<std::uint8_t> first = fonts.cell().bits;
+  EXPECT_EQ(fonts.rendered_count(), 1u);
+  // Size Y only changes the measure, not the cell.
+  EXPECT_EQ(fonts.rasterise_glyph(a, 20, 12, 0, 1), (GlyphMetrics{20, 12}));
+  EXPECT_EQ(fonts.rendered_count(), 1u);
+  EXPECT_EQ(fonts.cell().bits, first);
+  const struct {
+    std::int32_t size_x, bold, smoothing;
+    std::string_view text;
+  } changes[] = {{24, 0, 1, a}, {20, 1, 1, a}, {20, 0, 0, a}, {20, 0, 1, "A"}};
+  for (const auto& c : changes) {
+    const std::size_t before = fonts.rendered_count();
+    fonts.rasterise_glyph(c.text, c.size_x, 20, c.bold, c.smoothing);
+    EXPECT_EQ(fonts.rendered_count(), before + 1) << "change " << &c - changes;
+  }
+  fonts.slot(0).face = face("IPA明朝");
+  fonts.rasterise_glyph(a, 20, 20, 0, 1);
+  EXPECT_EQ(fonts.rendered_count(), 6u);
+  EXPECT_NE(fonts.cell().bits, first);
 }
 
 TEST(Fonts, NoInstalledFaceReportsAndDrawsNothing) {
