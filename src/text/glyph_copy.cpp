@@ -141,7 +141,7 @@ bool copy_glyph(const GlyphCell& cell, const GlyphStyle& style, std::int64_t x, 
         default:
           break;
       }
-      const std::uint32_t colour = interpolate(left, right, j, size_x - 1);
+      const std::uint32_t colour = left == right ? left : interpolate(left, right, j, size_x - 1);
       if (smoothing) {
         const std::int32_t alpha = kCoverageAlpha[static_cast<std::size_t>(block_ink(cell, r, j))];
         layer.set_pixel(dx, dy,

@@ -12,6 +12,7 @@
 
 #include "base/message_numbers.h"
 #include "base/messages.h"
+#include "image/layer.h"
 #include "platform/encoding.h"
 #include "platform/message_sink.h"
 #include "text/fonts.h"
@@ -325,6 +326,27 @@ TEST_F(IpaFonts, CharactersShownOnceAreNotRasterisedAgain) {
   fonts.rasterise_glyph(a, 20, 20, 0, 1);
   EXPECT_EQ(fonts.rendered_count(), 6u);
   EXPECT_NE(fonts.cell().bits, first);
+}
+
+TEST_F(IpaFonts, DrawingIntoANodeMarksItsLayerChanged) {
+  Fonts fonts = make_fonts();
+  image::Layer screen_layer, text_layer;
+  for (image::Layer* layer : {&screen_layer, &text_layer}) {
+    layer->image.width = 64;
+    layer->image.height = 64;
+    layer->image.pixels.assign(image::pixel_buffer_size(64, 64), 0);
+  }
+  image::ObjectNode screen, text;
+  screen.layer = &screen_layer;
+  text.layer = &text_layer;
+  text.parent = &screen;
+  const std::string a = cp932("あ");
+  // Skipped whole (past the right edge): nothing changed, the advance still counts.
+  EXPECT_EQ(fonts.draw_glyph(a, GlyphStyle{}, 0, 0, 50, 0, text), 20);
+  EXPECT_EQ(screen_layer.dirty, 0);
+  EXPECT_EQ(fonts.draw_glyph(a, GlyphStyle{}, 0, 0, 10, 10, text), 20);
+  EXPECT_EQ(screen_layer.dirty, 1);
+  EXPECT_EQ(text_layer.image.per_pixel_alpha, 1);
 }
 
 TEST(Fonts, NoInstalledFaceReportsAndDrawsNothing) {
