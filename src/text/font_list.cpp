@@ -15,6 +15,7 @@ struct FontStyle {
   FontFile file;
   std::int32_t weight = FC_WEIGHT_REGULAR;
   std::int32_t slant = FC_SLANT_ROMAN;
+  std::int32_t width = FC_WIDTH_NORMAL;
   std::int32_t spacing = FC_PROPORTIONAL;
 };
 
@@ -49,12 +50,14 @@ std::int32_t integer_or(FcPattern* font, const char* object, std::int32_t fallba
 }
 
 // The upright style whose weight is nearest `weight` among those at or above
-// `at_least`; ties go to the smaller file path and index.
+// `at_least`, then the one nearest normal width; ties go to the smaller file
+// path and index.
 const FontStyle* nearest_style(const std::vector<FontStyle>& styles, std::int32_t weight,
                                std::int32_t at_least) {
   const FontStyle* best = nullptr;
   auto key = [weight](const FontStyle& s) {
-    return std::make_tuple(std::abs(s.weight - weight), s.file.path, s.file.index);
+    return std::make_tuple(std::abs(s.weight - weight), std::abs(s.width - FC_WIDTH_NORMAL),
+                           s.file.path, s.file.index);
   };
   for (const FontStyle& s : styles) {
     if (s.slant != FC_SLANT_ROMAN || s.weight < at_least) continue;
@@ -95,6 +98,7 @@ FontList FontList::enumerate(FcConfig* config) {
     family.styles.push_back({{reinterpret_cast<const char*>(file), integer_or(font, FC_INDEX, 0)},
                              integer_or(font, FC_WEIGHT, FC_WEIGHT_REGULAR),
                              integer_or(font, FC_SLANT, FC_SLANT_ROMAN),
+                             integer_or(font, FC_WIDTH, FC_WIDTH_NORMAL),
                              integer_or(font, FC_SPACING, FC_PROPORTIONAL)});
   }
 

@@ -145,22 +145,27 @@ TEST(GlyphCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
 // A fontconfig configuration that knows only the IPA fonts.
 class IpaFonts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* folders[] = {"/usr/share/fonts/opentype/ipafont-gothic",
-                             "/usr/share/fonts/opentype/ipafont-mincho"};
-    for (const char* folder : folders) {
+  void SetUp() override { load({}); }
+
+  // The IPA folders and `more`.
+  void load(std::vector<std::string> more) {
+    std::vector<std::string> folders = {"/usr/share/fonts/opentype/ipafont-gothic",
+                                        "/usr/share/fonts/opentype/ipafont-mincho"};
+    for (const std::string& folder : folders) {
       if (!std::filesystem::is_directory(folder)) {
         GTEST_SKIP() << "IPA fonts not installed (fonts-ipafont-gothic, fonts-ipafont-mincho)";
       }
     }
+    folders.insert(folders.end(), more.begin(), more.end());
     config_.reset(FcConfigCreate());
     // A cache folder of the test's own keeps fontconfig from complaining.
     const std::string setup =
         "<fontconfig><cachedir>" + ::testing::TempDir() + "fontconfig</cachedir></fontconfig>";
     FcConfigParseAndLoadFromMemory(config_.get(), reinterpret_cast<const FcChar8*>(setup.c_str()),
                                    FcFalse);
-    for (const char* folder : folders) {
-      ASSERT_TRUE(FcConfigAppFontAddDir(config_.get(), reinterpret_cast<const FcChar8*>(folder)));
+    for (const std::string& folder : folders) {
+      ASSERT_TRUE(
+          FcConfigAppFontAddDir(config_.get(), reinterpret_cast<const FcChar8*>(folder.c_str())));
     }
     list_ = FontList::enumerate(config_.get());
   }
@@ -347,6 +352,32 @@ TEST_F(IpaFonts, DrawingIntoANodeMarksItsLayerChanged) {
   EXPECT_EQ(fonts.draw_glyph(a, GlyphStyle{}, 0, 0, 10, 10, text), 20);
   EXPECT_EQ(screen_layer.dirty, 1);
   EXPECT_EQ(text_layer.image.per_pixel_alpha, 1);
+}
+
+TEST_F(IpaFonts, FacesWithoutJapaneseBorrowTheFirstJapaneseFace) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu";
+  if (!std::filesystem::exists(dejavu + "/DejaVuSans.ttf")) {
+    GTEST_SKIP() << "DejaVu fonts not installed (fonts-dejavu-core)";
+  }
+  load({dejavu});
+  const std::size_t sans = face("DejaVu Sans");
+  EXPECT_EQ(list_[sans].script_flag, kOtherScript);
+  EXPECT_EQ(list_[sans].pitch_class, kProportionalPitch);
+  EXPECT_EQ(list_[sans].regular.path, dejavu + "/DejaVuSans.ttf");
+  ASSERT_TRUE(list_[sans].bold.has_value());
+  EXPECT_EQ(list_[sans].bold->path, dejavu + "/DejaVuSans-Bold.ttf");
+  EXPECT_EQ(list_[face("DejaVu Sans Mono")].pitch_class, kFixedPitch);
+  EXPECT_EQ(list_.first_japanese(), face("IPA Pゴシック"));
+
+  Fonts fonts = make_fonts();
+  EXPECT_EQ(fonts.slot(0).face, face("IPAゴシック"));
+  const std::string a = cp932("あ");
+  fonts.slot(0).face = face("IPA Pゴシック");
+  fonts.rasterise_glyph(a, 20, 20, 0, 1);
+  const std::vector<std::uint8_t> japanese = fonts.cell().bits;
+  fonts.slot(0).face = sans;
+  fonts.rasterise_glyph(a, 20, 20, 0, 1);
+  EXPECT_EQ(fonts.cell().bits, japanese);
 }
 
 TEST(Fonts, NoInstalledFaceReportsAndDrawsNothing) {
