@@ -104,6 +104,9 @@ inline constexpr std::uint32_t kLoopEndWithoutLoop = 108120;
 inline constexpr std::uint32_t kLabelNotFound = 108180;  // label
 inline constexpr std::uint32_t kBadTaskState = 900000;
 
+// Fonts.
+inline constexpr std::uint32_t kFontUnavailable = 102040;
+
 // Text commands.
 inline constexpr std::uint32_t kEmptyText = 101450;  // command, keyword
 inline constexpr std::uint32_t kCannotConvertTypes = 108200;
