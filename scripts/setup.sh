@@ -15,7 +15,8 @@ packages=(build-essential cmake ninja-build pkg-config git
           libsdl2-dev libsnappy-dev zlib1g-dev libdeflate-dev
           libpng-dev libjpeg62-turbo-dev libgif-dev libpixman-1-dev libswscale-dev
           libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
-          libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho)
+          libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
+          ccache)
 case "$mode" in
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
 esac
@@ -34,6 +35,11 @@ install_missing() {
 }
 
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Rebuilds (a second build folder, a new checkout of the same code) reuse
+# what was compiled before.
+launcher=()
+command -v ccache >/dev/null 2>&1 &&
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 # configure_and_build DIR [CMAKE_OPTIONS...] [-- TARGETS...]
 configure_and_build() {
@@ -41,7 +47,7 @@ configure_and_build() {
   local options=() targets=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
   [ $# -gt 0 ] && shift && targets=(--target "$@")
-  cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "${options[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
@@ -67,14 +73,14 @@ case "$mode" in
   tsan)
     # Only the tests labelled "threads" (tests/CMakeLists.txt): every report
     # ends the test with a failure.
-    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRETA_TSAN=ON \
-      -DMIRETA_BUILD_BENCH=OFF >/dev/null
+    cmake -S . -B build-tsan -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRETA_TSAN=ON \
+      -DMIRETA_BUILD_BENCH=OFF -DMIRETA_WERROR=ON >/dev/null
     cmake --build build-tsan -j "$jobs" --target threaded_tests
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
       ctest --test-dir build-tsan -L threads --output-on-failure -j "$jobs"
     ;;
   fuzz)
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DMIRETA_FUZZ=ON -DMIRETA_WERROR=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$jobs" --target fuzz_all
     for target in build-fuzz/fuzz/*/*; do
