@@ -6,11 +6,11 @@
 #include <array>
 #include <map>
 
-#include "resource/appended_block.h"
 #include "base/byte_reader.h"
 #include "platform/elf_image.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "resource/appended_block.h"
 #include "resource/pack_file.h"
 #include "resource/pack_format.h"
 #include "resource/pe_resources.h"
@@ -138,6 +138,13 @@ std::optional<Bytes> append_pack(const Bytes& executable, std::span<const std::u
   return append_block(image, {}, pack);
 }
 
+// GCC 12 at -O3 sees the copy below reading past the 1024-byte header, which
+// it does not: the vector is built from exactly that array, then padded.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 Bytes make_stub_executable(std::optional<std::uint32_t> qs_res, std::size_t padding) {
   constexpr std::size_t kPe = 0x40, kOptional = kPe + 24, kSections = kOptional + 224;
   constexpr std::size_t kRaw = 0x200, kRva = 0x1000;
@@ -185,6 +192,9 @@ Bytes make_stub_executable(std::optional<std::uint32_t> qs_res, std::size_t padd
   image.resize(size, 0);
   return image;
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 bool read_whole_file(const std::filesystem::path& path, Bytes& out) {
   platform::ReadResult result = platform::read_file(path.string());

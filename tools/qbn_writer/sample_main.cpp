@@ -8,7 +8,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: mireta-qbn-sample OUT_DIR\n");
     return 2;
   }
-  if (!mireta::qbn_writer::write_minimal_game(argv[1])) {
+  const mireta::qbn_writer::MinimalGameOptions options;
+  if (!mireta::qbn_writer::write_minimal_game(argv[1], options)) {
     std::fprintf(stderr, "mireta-qbn-sample: cannot write %s\n", argv[1]);
     return 1;
   }
