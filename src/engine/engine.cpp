@@ -6,6 +6,7 @@
 #include "display/compositor.h"
 #include "display/window_composer.h"
 #include "commands/image_commands.h"
+#include "commands/save_commands.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "persist/folders.h"

@@ -339,6 +339,20 @@ Keywords var_query_keywords() {
   return k;
 }
 
+// SAVE_DATA: keywords 6-17 choose all variables of one kind and type.
+Keywords save_data_keywords() {
+  Keywords k = keywords({{"file", kText},
+                         {"slot", kInt},
+                         {"block", kInt},
+                         {"variable", kInt},
+                         {"layer", kText},
+                         {"number", kInt}});
+  numbered(k, "int_kind", 4, kInt);
+  numbered(k, "real_kind", 4, kInt);
+  numbered(k, "text_kind", 4, kInt);
+  return k;
+}
+
 struct SlotKeywords {
   int slot;
   Keywords (*make)();
@@ -401,6 +415,15 @@ const SlotKeywords kSlotKeywords[] = {
      [] {
        return keywords({{"target", kInt}, {"value", kInt}});
      }},
+    {55,
+     [] {
+       return keywords({{"file", kText},
+                        {"slot", kInt},
+                        {"block", kInt},
+                        {"variable", kInt},
+                        {"layer", kText},
+                        {"number", kInt}});
+     }},
     {56,
      [] {
        return keywords({{"count", kInt}, {"end", kRaw}});
@@ -419,6 +442,7 @@ const SlotKeywords kSlotKeywords[] = {
        return keywords({{"int_params", kInt}, {"real_params", kInt}});
      }},
     {77, return_keywords},
+    {84, save_data_keywords},
     {90,
      [] {
        return keywords({{"variable", kRaw}, {"value", kRaw}});
