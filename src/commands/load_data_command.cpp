@@ -185,11 +185,14 @@ int load_layer(Call& c, std::span<const std::uint8_t> body) {
   picture.height = b.height;
   std::copy(b.pixels.begin(), b.pixels.end(), picture.pixels.begin());
   // The node keeps its place in the tree; its layer starts again from the
-  // defaults with the stored picture.
+  // defaults with the stored picture (and still knows the window or message
+  // text that shows it).
   image::ObjectNode& node = *c.layer;
   image::mark_dirty(node);
   auto* fresh = new image::Layer;
   fresh->image = std::move(picture);
+  fresh->is_window_root = node.layer->is_window_root;
+  fresh->is_message_layer = node.layer->is_message_layer;
   image::share_layer(node, *fresh);
   --fresh->ref_count;  // share_layer counted the node; `new` counted it already
   image::mark_dirty(node);

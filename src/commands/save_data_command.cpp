@@ -164,7 +164,8 @@ int write_to_file(Call& c) {
   const std::optional<std::string> name = save_file_name(c.in, kFile);
   if (!name) return -1;
   persist::SaveState& state = c.services.state;
-  platform::make_directories(c.services.save_folder);
+  // Save data are the player's own: folders made for them are private.
+  platform::make_directories(c.services.save_folder, 0700);
   const std::string path = save_file_path(c.services, *name);
   platform::ReadResult existing = platform::read_file(path);
   persist::MergedImage merged;

@@ -48,7 +48,9 @@ bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> by
 bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, int& error);
 // The system's text for an error number.
 std::string error_text(int error);
-bool make_directories(const std::string& path);
+// Creates every missing level of `path` with permissions `mode` (before the
+// umask); true when the folder exists afterwards.
+bool make_directories(const std::string& path, unsigned mode = 0777);
 bool remove_file(const std::string& path);
 std::vector<std::string> list_directory(const std::string& path);
 // Creates and deletes a temporary file in `folder`; false when that fails.

@@ -289,14 +289,14 @@ std::string error_text(int error) {
   return std::string(::strerror_r(error, buffer, sizeof buffer));
 }
 
-bool make_directories(const std::string& path) {
+bool make_directories(const std::string& path, unsigned mode) {
   if (path.empty()) return false;
   std::size_t pos = 0;
   while (pos != std::string::npos) {
     pos = path.find('/', pos + 1);
     std::string prefix = path.substr(0, pos);
     if (prefix.empty() || is_directory(prefix)) continue;
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (::mkdir(prefix.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
   }
   return is_directory(path);
 }

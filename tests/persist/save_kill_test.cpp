@@ -2,7 +2,9 @@
 // complete file: a child process saves in a loop and is killed with SIGKILL
 // at random moments; after each kill the file must load, with both of its
 // blocks from the same save.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +77,11 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewCompleteFile) {
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "k.sd").string();
   ASSERT_TRUE(save(path, 1));
+  // The child reports each complete save through a pipe, so that some rounds
+  // can wait for one (the kills then meet saves of a file that changes).
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  ::fcntl(report[0], F_SETFL, O_NONBLOCK);
   std::mt19937 random(20261214);
   std::uniform_int_distribution<int> delay_us(500, 150000);
   std::int64_t last = 1;
@@ -83,19 +90,30 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewCompleteFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (std::uint64_t g = static_cast<std::uint64_t>(last) + 1;; ++g)
+      for (std::uint64_t g = static_cast<std::uint64_t>(last) + 1;; ++g) {
         if (!save(path, g)) ::_exit(1);
+        (void)!::write(report[1], "s", 1);
+      }
+    }
+    if (round % 5 == 0) {
+      pollfd p{report[0], POLLIN, 0};
+      ::poll(&p, 1, 10000);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped saving by itself";
+    char drained[256];
+    while (::read(report[0], drained, sizeof drained) > 0) {
+    }
     const std::int64_t now = load(path);
     ASSERT_GE(now, last) << "round " << round;
     changed += now != last;
     last = now;
   }
+  ::close(report[0]);
+  ::close(report[1]);
   EXPECT_GT(changed, 0) << "no save ever completed: the kills tested nothing";
   std::filesystem::remove_all(folder);
 }

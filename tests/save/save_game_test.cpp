@@ -60,6 +60,8 @@ QUIT
 )");
   ASSERT_EQ(saved.message(), 0u) << saved.messages.front().text;
   ASSERT_TRUE(std::filesystem::exists(save_file("game01.sd")));
+  EXPECT_EQ(std::filesystem::status(save_dir).permissions(), std::filesystem::perms::owner_all)
+      << "the missing save folder was made, private";
 
   Result loaded = play(R"(LAYER_SET "pic" number=1 order=1 file="blue" x=0 y=0
 LOAD_DATA file="game01" block=1 variable=nums[]
