@@ -3,6 +3,7 @@
 #   scripts/setup.sh play       build and play the bundled demo game
 #   scripts/setup.sh test       build and run the test suite
 #   scripts/setup.sh sanitize   build and run the test suite under ASan + UBSan
+#   scripts/setup.sh tsan       build and run the tests that use threads under TSan
 #   scripts/setup.sh fuzz       build the fuzz targets with clang and run each briefly
 set -euo pipefail
 
@@ -33,31 +34,47 @@ install_missing() {
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+# configure_and_build DIR [CMAKE_OPTIONS...] [-- TARGETS...]
 configure_and_build() {
   local dir="$1"; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift && targets=(--target "$@")
+  cmake -S . -B "$dir" -G Ninja "${options[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
 install_missing "${packages[@]}"
 
 case "$mode" in
   play)
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only the player and what the demo is built with; the test command
+    # builds the rest in the same folder.
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -- mireta demo_game
     exec build/src/app/mireta build/games/demo
     ;;
   test)
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRETA_WERROR=ON
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   sanitize)
-    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRETA_SANITIZE=ON -DMIRETA_BUILD_BENCH=OFF
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRETA_SANITIZE=ON -DMIRETA_BUILD_BENCH=OFF \
+      -DMIRETA_WERROR=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
+  tsan)
+    # Only the tests labelled "threads" (tests/CMakeLists.txt): every report
+    # ends the test with a failure.
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRETA_TSAN=ON \
+      -DMIRETA_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-tsan -j "$jobs" --target threaded_tests
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+      ctest --test-dir build-tsan -L threads --output-on-failure -j "$jobs"
+    ;;
   fuzz)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DMIRETA_FUZZ=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF >/dev/null
+      -DMIRETA_FUZZ=ON -DMIRETA_WERROR=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$jobs" --target fuzz_all
     for target in build-fuzz/fuzz/*/*; do
       [ -f "$target" ] && [ -x "$target" ] || continue
@@ -67,7 +84,7 @@ case "$mode" in
     done
     ;;
   *)
-    echo "usage: scripts/setup.sh play|test|sanitize|fuzz" >&2
+    echo "usage: scripts/setup.sh play|test|sanitize|tsan|fuzz" >&2
     exit 2
     ;;
 esac

@@ -9,6 +9,20 @@
 
 namespace mireta {
 
+// The unsigned little-endian value of the `width` (at most 8) bytes at `p`;
+// the caller has made sure they are there.
+constexpr std::uint64_t load_le(const std::uint8_t* p, std::size_t width) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < width; ++i) v |= std::uint64_t{p[i]} << (8 * i);
+  return v;
+}
+constexpr std::uint16_t load_le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(load_le(p, 2));
+}
+constexpr std::uint32_t load_le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(load_le(p, 4));
+}
+
 // A cursor over a byte span. Every read checks the remaining length; a read
 // past the end fails, sets the failed state and yields zero, so a loader can
 // read a whole record and check `ok()` once.
@@ -84,8 +98,7 @@ class ByteReader {
       fail();
       return 0;
     }
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < width; ++i) v |= std::uint64_t{bytes_[pos_ + i]} << (8 * i);
+    const std::uint64_t v = load_le(bytes_.data() + pos_, width);
     pos_ += width;
     return v;
   }
@@ -98,7 +111,8 @@ class ByteReader {
 // Little-endian appending, used by writers and tests.
 template <typename Buffer>
 void put_le(Buffer& out, std::uint64_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  for (std::size_t i = 0; i < width; ++i)
+    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace mireta

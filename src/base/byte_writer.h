@@ -1,4 +1,5 @@
-// Little-endian writing of binary records, the counterpart of ByteReader.
+// Little-endian writing of binary records, the counterpart of ByteReader
+// (base/byte_reader.h, whose put_le does the appending).
 #pragma once
 
 #include <cstddef>
@@ -7,20 +8,21 @@
 #include <span>
 #include <vector>
 
+#include "base/byte_reader.h"
+
 namespace mireta::bytes {
 
 inline void put_u8(std::vector<std::uint8_t>& out, std::uint8_t v) {
   out.push_back(v);
 }
 inline void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  put_le(out, v, 2);
 }
 inline void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  put_le(out, v, 4);
 }
 inline void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  put_le(out, v, 8);
 }
 inline void put_f64(std::vector<std::uint8_t>& out, double v) {
   std::uint64_t bits;
@@ -33,14 +35,7 @@ inline void put_bytes(std::vector<std::uint8_t>& out, std::span<const std::uint8
 
 // Overwrites four bytes at `at` (which must already exist).
 inline void store_u32(std::span<std::uint8_t> out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-// Reads four bytes at `at`; the caller has checked the bounds.
-inline std::uint32_t load_u32(std::span<const std::uint8_t> in, std::size_t at) {
-  return static_cast<std::uint32_t>(in[at]) | static_cast<std::uint32_t>(in[at + 1]) << 8 |
-         static_cast<std::uint32_t>(in[at + 2]) << 16 |
-         static_cast<std::uint32_t>(in[at + 3]) << 24;
+  for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace mireta::bytes

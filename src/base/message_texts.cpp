@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "base/message_numbers.h"
+
 namespace mireta::message_texts {
 namespace {
 
@@ -14,45 +16,45 @@ struct BuiltinText {
 
 constexpr std::array<BuiltinText, 14> kBuiltinTexts = {{
     // メモリ不足です。
-    {100010,
+    {msg::kOutOfMemory,
      "\x83\x81\x83\x82\x83\x8A\x95s\x91\xAB\x82\xC5\x82\xB7\x81"
      "B"},
     // [%s]ファイルを\n読み込めませんでした。
-    {104010,
+    {msg::kFileUnreadable,
      "[%s]\x83t\x83@\x83"
      "C\x83\x8B\x82\xF0\n\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5"
      "\x82\xB5\x82\xBD\x81"
      "B"},
     // メモリ不足のため[%s]ファイルを\n読み込めませんでした。
-    {104030,
+    {msg::kNoMemoryForFile,
      "\x83\x81\x83\x82\x83\x8A\x95s\x91\xAB\x82\xCC\x82\xBD\x82\xDF[%s]\x83t\x83@\x83"
      "C\x83\x8B\x82\xF0\n\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5"
      "\x82\xB5\x82\xBD\x81"
      "B"},
     // [%s]ファイルが\n存在しません。
-    {104060,
+    {msg::kFileNotFound,
      "[%s]\x83t\x83@\x83"
      "C\x83\x8B\x82\xAA\n\x91\xB6\x8D\xDD\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x81"
      "B"},
     // パックファイル中に破損ファイルが見つかりました。\n\nPacFile = %s\nFile = %s
-    {104100,
+    {msg::kDamagedPackEntry,
      "\x83p\x83"
      "b\x83N\x83t\x83@\x83"
      "C\x83\x8B\x92\x86\x82\xC9\x94j\x91\xB9\x83t\x83@\x83"
      "C\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81"
      "B\n\nPacFile = %s\nFile = %s"},
     // フォルダの数が多すぎます。
-    {104110,
+    {msg::kTooManyFolders,
      "\x83t\x83H\x83\x8B\x83_\x82\xCC\x90\x94\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC"
      "\x82\xB7\x81"
      "B"},
     // フォルダの階層が深すぎます。
-    {104111,
+    {msg::kFoldersTooDeep,
      "\x83t\x83H\x83\x8B\x83_\x82\xCC\x8AK\x91w\x82\xAA\x90[\x82\xB7\x82\xAC\x82\xDC"
      "\x82\xB7\x81"
      "B"},
     // パックファイル仕様が現在の仕様と一致しません。\n\n[%s]
-    {104120,
+    {msg::kPackFormatMismatch,
      "\x83p\x83"
      "b\x83N\x83t\x83@\x83"
      "C\x83\x8B\x8E"
@@ -60,14 +62,14 @@ constexpr std::array<BuiltinText, 14> kBuiltinTexts = {{
      "d\x97l\x82\xC6\x88\xEA\x92v\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x81"
      "B\n\n[%s]"},
     // パックファイルを同時に扱えるのは %d 個までです。
-    {104130,
+    {msg::kTooManyPacks,
      "\x83p\x83"
      "b\x83N\x83t\x83@\x83"
      "C\x83\x8B\x82\xF0\x93\xAF\x8E\x9E\x82\xC9\x88\xB5\x82\xA6\x82\xE9\x82\xCC\x82\xCD %d "
      "\x8C\xC2\x82\xDC\x82\xC5\x82\xC5\x82\xB7\x81"
      "B"},
     // パックファイル内に含まれるファイルが、合計 %d 個を超えました。
-    {104140,
+    {msg::kTooManyPackEntries,
      "\x83p\x83"
      "b\x83N\x83t\x83@\x83"
      "C\x83\x8B\x93\xE0\x82\xC9\x8A\xDC\x82\xDC\x82\xEA\x82\xE9\x83t\x83@\x83"
@@ -75,7 +77,7 @@ constexpr std::array<BuiltinText, 14> kBuiltinTexts = {{
      "A\x8D\x87\x8Cv %d \x8C\xC2\x82\xF0\x92\xB4\x82\xA6\x82\xDC\x82\xB5\x82\xBD\x81"
      "B"},
     // パックファイル内のファイル\n[%s]が\n重複しています。
-    {104150,
+    {msg::kDuplicatePackEntry,
      "\x83p\x83"
      "b\x83N\x83t\x83@\x83"
      "C\x83\x8B\x93\xE0\x82\xCC\x83t\x83@\x83"
@@ -83,20 +85,20 @@ constexpr std::array<BuiltinText, 14> kBuiltinTexts = {{
      "d\x95\xA1\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81"
      "B"},
     // メモリ不足により\n[%s]ファイルを展開出来ませんでした。
-    {106010,
+    {msg::kNoMemoryToInflate,
      "\x83\x81\x83\x82\x83\x8A\x95s\x91\xAB\x82\xC9\x82\xE6\x82\xE8\n[%s]\x83t\x83@\x83"
      "C\x83\x8B\x82\xF0\x93W\x8AJ\x8Fo\x97\x88\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82"
      "\xBD\x81"
      "B"},
     // [内部エラー]\n\nバッファ不足により\n[%s]ファイルを展開出来ませんでした。
-    {900040,
+    {msg::kInflateBufferTooSmall,
      "[\x93\xE0\x95\x94\x83G\x83\x89\x81[]\n\n\x83o\x83"
      "b\x83t\x83@\x95s\x91\xAB\x82\xC9\x82\xE6\x82\xE8\n[%s]\x83t\x83@\x83"
      "C\x83\x8B\x82\xF0\x93W\x8AJ\x8Fo\x97\x88\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82"
      "\xBD\x81"
      "B"},
     // [内部エラー]\n\nパックファイル[%s]が\nオープンできませんでした。
-    {901040,
+    {msg::kPackCannotOpen,
      "[\x93\xE0\x95\x94\x83G\x83\x89\x81[]\n\n\x83p\x83"
      "b\x83N\x83t\x83@\x83"
      "C\x83\x8B[%s]\x82\xAA\n\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"
@@ -147,7 +149,7 @@ std::string build_library_notices() {
 }  // namespace
 
 std::optional<std::string_view> builtin_text(std::uint32_t number) {
-  if (number == 100000) return library_notices();
+  if (number == msg::kLibraryNotices) return library_notices();
   for (const BuiltinText& entry : kBuiltinTexts) {
     if (entry.number == number) return entry.text;
   }

@@ -1,5 +1,7 @@
 #include "base/qbn_format.h"
 
+#include "base/byte_reader.h"
+
 namespace mireta::qbn {
 
 std::uint32_t murmur_hash2(std::span<const std::uint8_t> bytes) {
@@ -9,8 +11,7 @@ std::uint32_t murmur_hash2(std::span<const std::uint8_t> bytes) {
   std::uint32_t h = static_cast<std::uint32_t>(len);  // seed 0 xor length
   const std::uint8_t* p = bytes.data();
   while (len >= 4) {
-    std::uint32_t k = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                      std::uint32_t{p[3]} << 24;
+    std::uint32_t k = load_le32(p);
     k *= m;
     k ^= k >> r;
     k *= m;

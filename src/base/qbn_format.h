@@ -36,11 +36,8 @@ inline constexpr std::size_t kDeclarationRecordFixed = 8;  // + 4 per dimension 
 inline constexpr std::size_t kCommandRecordSize = 4;
 inline constexpr std::size_t kArgumentRecordSize = 12;
 
-// Command slots whose argument records are rewritten at load time.
-inline constexpr std::uint8_t kOpcodeJump = 43;
-inline constexpr std::uint8_t kOpcodeCall = 44;
-inline constexpr std::uint8_t kOpcodeReturn = 77;
-// A jump target resolved at load time is stored as label index + this.
+// A JUMP or CALL target (command_slots.h) resolved at load time is stored as
+// label index + this.
 inline constexpr std::uint32_t kResolvedJumpBase = 0x10000000;
 
 // MurmurHash2 with seed 0 over the name bytes (label-name hash).

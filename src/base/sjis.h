@@ -6,10 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
+
 namespace mireta::sjis {
 
 // A byte that starts a two-byte character.
-constexpr bool is_lead_byte(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool is_lead_byte(std::uint8_t b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Length in bytes of the character starting at `pos` (1 or 2; a lead byte at
 // the very end counts as one byte so nothing is read past the text).
@@ -18,13 +22,20 @@ inline std::size_t char_length(std::string_view text, std::size_t pos) {
   return 1;
 }
 
-// Lower-cases ASCII A-Z, leaving the second byte of double-byte characters alone.
+// Lower-cases (upper-cases) ASCII letters in place, leaving the second byte of
+// double-byte characters alone.
+inline void lower_ascii(std::string& text) {
+  for (std::size_t i = 0; i < text.size(); i += char_length(text, i))
+    text[i] = ascii::to_lower(text[i]);
+}
+inline void upper_ascii(std::string& text) {
+  for (std::size_t i = 0; i < text.size(); i += char_length(text, i))
+    text[i] = ascii::to_upper(text[i]);
+}
+
 inline std::string to_lower_ascii(std::string_view text) {
   std::string out(text);
-  for (std::size_t i = 0; i < out.size(); i += char_length(out, i)) {
-    char& c = out[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  lower_ascii(out);
   return out;
 }
 
@@ -51,7 +62,15 @@ inline std::size_t truncate_length(std::string_view text, std::size_t limit) {
 
 // ASCII-case-insensitive equality of two names (double-byte characters compared exactly).
 inline bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); i += char_length(a, i)) {
+    if (char_length(a, i) == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    } else if (ascii::to_lower(a[i]) != ascii::to_lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace mireta::sjis

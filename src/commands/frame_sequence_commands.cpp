@@ -1,9 +1,11 @@
 // FRAMESEQ_SET, FRAMESEQ_RELEASE, FRAMESEQ_GET: a frame-sequence file on a
 // layer, one frame shown at a time.
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
+#include "commands/layer_command_support.h"
 #include "display/compositor.h"
 #include "image/frame_sequence.h"
 #include "image/layer.h"
-#include "commands/layer_command_support.h"
 #include "resource/resource_name.h"
 #include "resource/resources.h"
 #include "vm/interpreter.h"
@@ -40,7 +42,7 @@ std::shared_ptr<FrameSequence> read_sequence(vm::Interpreter& in, std::string_vi
   ImageCommandServices* services = commands::services(in);
   const std::string name = resource::normalise_resource_name(script_name);
   if (services == nullptr || services->resources == nullptr) {
-    in.messages().show_message_args(104060, true, name);
+    in.messages().show_message_args(msg::kFileNotFound, true, name);
     return nullptr;
   }
   auto bytes = services->resources->read_engine_file(name);
@@ -50,45 +52,45 @@ std::shared_ptr<FrameSequence> read_sequence(vm::Interpreter& in, std::string_vi
 
 }  // namespace
 
-int cmd_frameseq_set(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotFrameSeqSet) != 0) return -1;
+vm::Step cmd_frameseq_set(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return vm::Step::kError;
   const vm::ValueSlots& s = in.slots();
-  if (!s.given(kName)) return 0;
+  if (!s.given(kName)) return vm::Step::kNext;
   ObjectNode* node = nullptr;
-  Layer* layer = named_layer(in, kSlotFrameSeqSet, node);
-  if (layer == nullptr) return -1;
+  Layer* layer = named_layer(in, qbn::kSlotFrameSeqSet, node);
+  if (layer == nullptr) return vm::Step::kError;
   if (s.given(kFile)) {
     layer->frame_sequence.reset();
     layer->frame_sequence = read_sequence(in, s.text(kFile));
-    if (layer->frame_sequence == nullptr) return -1;
+    if (layer->frame_sequence == nullptr) return vm::Step::kError;
   }
   if (s.given(kFrame) && layer->frame_sequence != nullptr) {
     image::mark_dirty(*node);
     if (show_frame(*layer->frame_sequence, s.integer(kFrame), layer->image, in.messages()) != 0)
-      return -1;
+      return vm::Step::kError;
     image::mark_dirty(*node);
   }
-  return 0;
+  return vm::Step::kNext;
 }
 
-int cmd_frameseq_release(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotFrameSeqRelease) != 0) return -1;
+vm::Step cmd_frameseq_release(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return vm::Step::kError;
   ObjectNode* node = nullptr;
-  Layer* layer = named_layer(in, kSlotFrameSeqRelease, node);
-  if (layer == nullptr) return -1;
+  Layer* layer = named_layer(in, qbn::kSlotFrameSeqRelease, node);
+  if (layer == nullptr) return vm::Step::kError;
   layer->frame_sequence.reset();
-  return 0;
+  return vm::Step::kNext;
 }
 
-int cmd_frameseq_get(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotFrameSeqGet) != 0) return -1;
+vm::Step cmd_frameseq_get(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return vm::Step::kError;
   ObjectNode* node = nullptr;
-  Layer* layer = named_layer(in, kSlotFrameSeqGet, node);
-  if (layer == nullptr) return -1;
+  Layer* layer = named_layer(in, qbn::kSlotFrameSeqGet, node);
+  if (layer == nullptr) return vm::Step::kError;
   const vm::ValueSlots& s = in.slots();
-  if (!s.given(kResult)) return 0;
+  if (!s.given(kResult)) return vm::Step::kNext;
   const FrameSequence* sequence = layer->frame_sequence.get();
-  if (sequence == nullptr) return commands::clear_result(in, kResult) ? 0 : -1;
+  if (sequence == nullptr) return vm::next_or_error(commands::clear_result(in, kResult));
   std::int64_t value = 0;
   if (s.given(kCount)) {
     value = sequence->count();
@@ -99,7 +101,7 @@ int cmd_frameseq_get(vm::Interpreter& in) {
       break;
     }
   }
-  return commands::store_number(in, kResult, value) ? 0 : -1;
+  return vm::next_or_error(commands::store_number(in, kResult, value));
 }
 
 }  // namespace mireta::commands

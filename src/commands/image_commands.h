@@ -10,7 +10,8 @@ class Resources;
 }
 namespace mireta::vm {
 class Interpreter;
-}
+enum class Step : std::uint8_t;
+}  // namespace mireta::vm
 
 namespace mireta::image {
 class ImageLoader;
@@ -33,19 +34,12 @@ struct ImageCommandServices {
   std::uint64_t display_changes = 0;
 };
 
-inline constexpr std::uint8_t kSlotLayerSet = 1;
-inline constexpr std::uint8_t kSlotLayerDelete = 3;
-inline constexpr std::uint8_t kSlotLayerGet = 4;
-inline constexpr std::uint8_t kSlotFrameSeqSet = 107;
-inline constexpr std::uint8_t kSlotFrameSeqRelease = 108;
-inline constexpr std::uint8_t kSlotFrameSeqGet = 109;
-
-int cmd_layer_set(vm::Interpreter& in);
-int cmd_layer_delete(vm::Interpreter& in);
-int cmd_layer_get(vm::Interpreter& in);
-int cmd_frameseq_set(vm::Interpreter& in);
-int cmd_frameseq_release(vm::Interpreter& in);
-int cmd_frameseq_get(vm::Interpreter& in);
+vm::Step cmd_layer_set(vm::Interpreter& in);
+vm::Step cmd_layer_delete(vm::Interpreter& in);
+vm::Step cmd_layer_get(vm::Interpreter& in);
+vm::Step cmd_frameseq_set(vm::Interpreter& in);
+vm::Step cmd_frameseq_release(vm::Interpreter& in);
+vm::Step cmd_frameseq_get(vm::Interpreter& in);
 
 // Puts the six handlers into the interpreter's command table.
 void install_image_commands(vm::Interpreter& in);

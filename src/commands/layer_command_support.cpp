@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/message_numbers.h"
 #include "image/object_path.h"
 #include "image/object_trees.h"
 #include "vm/assignment_operators.h"
@@ -11,11 +12,7 @@
 namespace mireta::commands {
 
 using namespace image;  // the commands work on the layer model throughout
-namespace {
-
-constexpr std::uint32_t kMsgNoSuchLayer = 101250;
-
-}  // namespace
+namespace {}            // namespace
 
 std::optional<LayerTarget> layer_target(vm::Interpreter& in, std::size_t name_k,
                                         std::size_t number_k) {
@@ -91,9 +88,8 @@ ImageCommandServices* services(vm::Interpreter& in) {
   return in.image_services();
 }
 
-int report_missing_layer(vm::Interpreter& in, std::uint8_t slot, std::string_view written) {
-  in.messages().show_message_args_at(kMsgNoSuchLayer, true, in.command_name(slot), written);
-  return -1;
+void report_missing_layer(vm::Interpreter& in, std::uint8_t slot, std::string_view written) {
+  in.messages().show_message_args_at(msg::kNoSuchLayer, true, in.command_name(slot), written);
 }
 
 }  // namespace mireta::commands

@@ -50,7 +50,7 @@ bool clear_result(vm::Interpreter& in, std::size_t k);
 
 std::string_view keyword_name(vm::Interpreter& in, std::uint8_t slot, std::size_t k);
 ImageCommandServices* services(vm::Interpreter& in);
-// Fatal 101250 naming the command and the layer; -1.
-int report_missing_layer(vm::Interpreter& in, std::uint8_t slot, std::string_view written);
+// Fatal 101250 naming the command and the layer.
+void report_missing_layer(vm::Interpreter& in, std::uint8_t slot, std::string_view written);
 
 }  // namespace mireta::commands

@@ -1,8 +1,10 @@
 // LAYER_GET: one property, a pixel or an edge of a layer into a variable.
 #include <optional>
 
-#include "image/layer.h"
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
 #include "commands/layer_command_support.h"
+#include "image/layer.h"
 #include "image/object_trees.h"
 #include "vm/interpreter.h"
 
@@ -25,8 +27,6 @@ enum Keyword : std::size_t {
   kPointX = 31,
   kPointY = 32,
 };
-
-constexpr std::uint32_t kMsgNeedsPoint = 101295;
 
 // The selectors in the order in which the first one given decides.
 constexpr std::size_t kSelectorOrder[] = {2,  3,  4,  9,  10, 11, 5,  6,  7,  12, 13, 14, 15, 16,
@@ -143,8 +143,9 @@ std::optional<std::int64_t> selected_value(vm::Interpreter& in, const ObjectNode
     case kLocalColour: {
       for (std::size_t k : {kPointX, kPointY}) {
         if (s.given(k)) continue;
-        in.messages().show_message_args_at(kMsgNeedsPoint, true, in.command_name(kSlotLayerGet),
-                                           commands::keyword_name(in, kSlotLayerGet, k));
+        in.messages().show_message_args_at(msg::kPointNeedsBothKeywords, true,
+                                           in.command_name(qbn::kSlotLayerGet),
+                                           commands::keyword_name(in, qbn::kSlotLayerGet, k));
         return std::nullopt;
       }
       const auto pixel = pixel_at(*node.layer, s.integer(kPointX), s.integer(kPointY));
@@ -159,25 +160,25 @@ std::optional<std::int64_t> selected_value(vm::Interpreter& in, const ObjectNode
 
 }  // namespace
 
-int cmd_layer_get(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotLayerGet) != 0) return -1;
+vm::Step cmd_layer_get(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return vm::Step::kError;
   auto target = commands::layer_target(in, kName, kNumber);
-  if (!target) return -1;
+  if (!target) return vm::Step::kError;
   const ObjectNode* node = commands::find_target(in, *target);
-  if (node == nullptr && in.quitting()) return -1;
+  if (node == nullptr && in.quitting()) return vm::Step::kError;
   const vm::ValueSlots& s = in.slots();
-  if (!s.given(kResult)) return 0;
+  if (!s.given(kResult)) return vm::Step::kNext;
   if (node == nullptr || node->layer == nullptr)
-    return commands::clear_result(in, kResult) ? 0 : -1;
+    return vm::next_or_error(commands::clear_result(in, kResult));
   for (std::size_t selector : kSelectorOrder) {
     if (!s.given(selector)) continue;
     if (selector == kMaskName)
-      return commands::store_text(in, kResult, node->layer->mask_name) ? 0 : -1;
+      return vm::next_or_error(commands::store_text(in, kResult, node->layer->mask_name));
     const auto value = selected_value(in, *node, selector);
-    if (!value) return -1;
-    return commands::store_number(in, kResult, *value) ? 0 : -1;
+    if (!value) return vm::Step::kError;
+    return vm::next_or_error(commands::store_number(in, kResult, *value));
   }
-  return commands::store_number(in, kResult, 0) ? 0 : -1;
+  return vm::next_or_error(commands::store_number(in, kResult, 0));
 }
 
 }  // namespace mireta::commands

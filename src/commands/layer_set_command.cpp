@@ -2,9 +2,11 @@
 // command's fixed order.
 #include <algorithm>
 
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
+#include "commands/layer_set_steps.h"
 #include "display/compositor.h"
 #include "image/image_loader.h"
-#include "commands/layer_set_steps.h"
 #include "image/object_trees.h"
 
 namespace mireta::commands {
@@ -13,16 +15,11 @@ using namespace image;  // the commands work on the layer model throughout
 namespace layer_set {
 namespace {
 
-constexpr std::uint32_t kMsgNoKey = 100240;
-constexpr std::uint32_t kMsgLeafSize = 100243;
-constexpr std::uint32_t kMsgLeafSizeWithoutFile = 100244;
-constexpr std::uint32_t kMsgMissingLeaf = 101230;
-constexpr std::uint32_t kMsgFileForSet = 101280;
 constexpr std::size_t kMissingLayerSwitch = 1;  // SWITCH_SET keyword 2
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 int report(Call& c, std::uint32_t number) {
-  c.in.messages().show_message_args_at(number, true, c.in.command_name(kSlotLayerSet));
+  c.in.messages().show_message_args_at(number, true, c.in.command_name(qbn::kSlotLayerSet));
   return -1;
 }
 
@@ -33,7 +30,7 @@ std::int64_t creation_key(const Call& c) {
 }
 
 int create_layer_set_node(Call& c) {
-  if (c.given(kFile) || c.given(kShare)) return report(c, kMsgFileForSet);
+  if (c.given(kFile) || c.given(kShare)) return report(c, msg::kFileForLayerSet);
   if (!c.given(kWidth) || !c.given(kHeight) || !(c.given(kOrder) || c.given(kNumber))) return 1;
   Layer* layer = create_layer_set(
       c.in.trees().display.top, c.target.resolved, commands::saturate32(c.s.integer(kWidth)),
@@ -48,11 +45,11 @@ int create_leaf(Call& c) {
   vm::Interpreter& in = c.in;
   if (!c.given(kFile) && !c.given(kShare)) {
     if (in.settings().switches[kMissingLayerSwitch] == 0) return 1;
-    in.messages().show_message_args_at(kMsgMissingLeaf, true, in.command_name(kSlotLayerSet),
+    in.messages().show_message_args_at(msg::kLayerMissing, true, in.command_name(qbn::kSlotLayerSet),
                                        c.target.written);
     return -1;
   }
-  if (!c.given(kOrder) && !c.given(kNumber)) return report(c, kMsgNoKey);
+  if (!c.given(kOrder) && !c.given(kNumber)) return report(c, msg::kNoOrderKey);
   // The shared layer is looked up first, so that a missing one leaves no
   // node without a layer behind.
   ObjectNode* shared = nullptr;
@@ -60,8 +57,10 @@ int create_leaf(Call& c) {
     bool failed = false;
     shared = commands::find_leaf(in, c.s.text(kShare), failed);
     if (failed) return -1;
-    if (shared == nullptr || shared->layer == nullptr)
-      return commands::report_missing_layer(in, kSlotLayerSet, c.s.text(kShare));
+    if (shared == nullptr || shared->layer == nullptr) {
+      commands::report_missing_layer(in, qbn::kSlotLayerSet, c.s.text(kShare));
+      return -1;
+    }
   }
   c.node =
       create_node(in.trees().display.top, c.target.resolved, false, creation_key(c), in.messages());
@@ -116,7 +115,7 @@ void mark_area(Call& c) {
 
 int load_file(Call& c) {
   if (!c.given(kFile)) return 0;
-  if (c.target.is_group) return report(c, kMsgFileForSet);
+  if (c.target.is_group) return report(c, msg::kFileForLayerSet);
   Layer& layer = c.layer();
   image::mark_dirty(*c.node);
   layer.image_file.clear();
@@ -137,10 +136,10 @@ int load_file(Call& c) {
 
 int resize_leaf(Call& c) {
   if (!c.given(kWidth)) return 0;
-  if (!c.given(kFile)) return report(c, kMsgLeafSizeWithoutFile);
-  if (!c.given(kHeight)) return report(c, kMsgLeafSize);
+  if (!c.given(kFile)) return report(c, msg::kResizeWithoutFile);
+  if (!c.given(kHeight)) return report(c, msg::kResizeWithoutSize);
   const std::int64_t w = c.s.integer(kWidth), h = c.s.integer(kHeight);
-  if (w <= 0 || h <= 0) return report(c, kMsgLeafSize);
+  if (w <= 0 || h <= 0) return report(c, msg::kResizeWithoutSize);
   Layer& layer = c.layer();
   image::mark_dirty(*c.node);
   PixelImage sized;
@@ -196,25 +195,26 @@ int resize_layer_set(Call& c) {
 
 }  // namespace layer_set
 
-int cmd_layer_set(vm::Interpreter& in) {
+vm::Step cmd_layer_set(vm::Interpreter& in) {
   using namespace layer_set;
-  if (in.decode_arguments(kSlotLayerSet) != 0) return -1;
+  if (!in.decode_arguments()) return vm::Step::kError;
   auto target = commands::layer_target(in, kName, kNumber);
-  if (!target) return -1;
+  if (!target) return vm::Step::kError;
   Call c{in, in.slots(), std::move(*target)};
-  if (const int found = find_or_create(c); found != 0) return found < 0 ? -1 : 0;
+  if (const int found = find_or_create(c); found != 0)
+    return found < 0 ? vm::Step::kError : vm::Step::kNext;
   set_tint_level(c);
-  if (load_file(c) != 0 || take_alpha_from(c) != 0) return -1;
+  if (load_file(c) != 0 || take_alpha_from(c) != 0) return vm::Step::kError;
   set_mask_name(c);
   set_pending(c);
   set_position(c);
   if (c.target.is_group) {
-    if (c.existed && resize_layer_set(c) != 0) return -1;
+    if (c.existed && resize_layer_set(c) != 0) return vm::Step::kError;
   } else if (resize_leaf(c) != 0) {
-    return -1;
+    return vm::Step::kError;
   }
   set_mask_and_blend(c);
-  if (set_gpu_texture(c) != 0) return -1;
+  if (set_gpu_texture(c) != 0) return vm::Step::kError;
   set_capture(c);
   set_drawing_values(c);
   request_refresh(c);
@@ -223,7 +223,7 @@ int cmd_layer_set(vm::Interpreter& in) {
     if (ImageCommandServices* services = commands::services(in)) ++services->display_changes;
     image::mark_dirty(*c.node);
   }
-  return 0;
+  return vm::Step::kNext;
 }
 
 }  // namespace mireta::commands

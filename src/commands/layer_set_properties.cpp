@@ -2,8 +2,8 @@
 // visibility and opacity, position, drawing and GPU values, user values.
 #include <cmath>
 
-#include "display/compositor.h"
 #include "commands/layer_set_steps.h"
+#include "display/compositor.h"
 #include "image/object_trees.h"
 #include "vm/arithmetic.h"
 

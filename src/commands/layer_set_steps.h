@@ -2,8 +2,8 @@
 // command applies them. Each returns 0, or -1 after a message.
 #pragma once
 
-#include "image/layer.h"
 #include "commands/layer_command_support.h"
+#include "image/layer.h"
 #include "vm/interpreter.h"
 
 namespace mireta::commands::layer_set {

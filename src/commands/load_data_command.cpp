@@ -3,25 +3,31 @@
 // block holds is checked before any variable or layer changes.
 #include <algorithm>
 
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
 #include "commands/layer_command_support.h"
 #include "commands/save_command_support.h"
 #include "commands/save_commands.h"
 #include "image/layer.h"
 #include "image/pixel_image.h"
-#include "persist/save_messages.h"
+#include "persist/save_texts.h"
 #include "platform/files.h"
 #include "vm/interpreter.h"
 
 namespace mireta::commands {
 
-using namespace load_data;
-namespace msg = persist::save_messages;
+namespace texts = persist::save_texts;
+using vm::Step;
 namespace {
 
-// The commands that declare variables of each value type, for 102120.
-constexpr std::uint8_t kSlotIntDeclare = 51;
-constexpr std::uint8_t kSlotRealDeclare = 26;
-constexpr std::uint8_t kSlotStrDeclare = 90;
+enum Keyword : std::size_t {
+  kFile = 0,
+  kSlot = 1,
+  kBlock = 2,
+  kVariable = 3,
+  kLayer = 4,
+  kLayerNumber = 5,
+};
 
 struct Call {
   vm::Interpreter& in;
@@ -42,80 +48,83 @@ struct Restore {
   std::vector<std::string> texts;
 };
 
-int fail(Call& c, std::uint32_t number) {
+Step fail(Call& c, std::uint32_t number) {
   c.in.messages().show_message_at(number, true);
-  return -1;
+  return Step::kError;
 }
 
-std::uint8_t declaring_command(vm::ValueType type) {
+// The command that declares variables of `type`, for kBlockTypeMismatch.
+qbn::CommandSlot declaring_command(vm::ValueType type) {
   switch (type) {
     case vm::ValueType::kReal:
-      return kSlotRealDeclare;
+      return qbn::kSlotRealDeclare;
     case vm::ValueType::kText:
-      return kSlotStrDeclare;
+      return qbn::kSlotStrDeclare;
     default:
-      return kSlotIntDeclare;
+      return qbn::kSlotIntDeclare;
   }
 }
 
-int report_item_fault(Call& c, persist::ItemFault fault, std::span<const std::uint8_t> item) {
+Step report_item_fault(Call& c, persist::ItemFault fault, std::span<const std::uint8_t> item) {
   switch (fault) {
     case persist::ItemFault::kTooLarge:
       if (c.from_slot) {
         const auto h = persist::read_item_header(item);
-        c.in.messages().message_box("", msg::kLoadNoMemorySlot, c.number, h->compressed,
+        c.in.messages().message_box("", texts::kLoadNoMemorySlot, c.number, h->compressed,
                                     h->uncompressed);
       } else {
-        c.in.messages().message_box("", msg::kLoadNoMemory);
+        c.in.messages().message_box("", texts::kLoadNoMemory);
       }
-      return -1;
+      return Step::kError;
     case persist::ItemFault::kBlockUncompress:
-      c.in.messages().message_box("", msg::kBlockUncompressError);
-      return -1;
+      c.in.messages().message_box("", texts::kBlockUncompressError);
+      return Step::kError;
     case persist::ItemFault::kZlibUncompress:
-      c.in.messages().message_box("", msg::kZlibUncompressError);
-      return -1;
+      c.in.messages().message_box("", texts::kZlibUncompressError);
+      return Step::kError;
     default:
-      return fail(c, msg::kMsgDamagedData);
+      return fail(c, msg::kDamagedData);
   }
 }
 
 // Checks a variable body against its target and decodes it into `r`.
-int prepare(Call& c, std::span<const std::uint8_t> body, Restore& r) {
+Step prepare(Call& c, std::span<const std::uint8_t> body, Restore& r) {
   const vm::Variable& target = c.in.variables()[r.variable];
   const std::optional<persist::VariableBody> v = persist::parse_variable_body(body);
-  if (!v || v->type < 1 || v->type > 3) return fail(c, msg::kMsgDamagedData);
+  if (!v || v->type < 1 || v->type > 3) return fail(c, msg::kDamagedData);
   r.type = static_cast<vm::ValueType>(v->type);
   if (v->type != target.value_type) {
     c.in.messages().show_message_args_at(
-        msg::kMsgTypeMismatch, true, c.in.command_name(kSlotLoadData),
+        msg::kBlockTypeMismatch, true, c.in.command_name(qbn::kSlotLoadData),
         c.in.command_name(declaring_command(static_cast<vm::ValueType>(target.value_type))));
-    return -1;
+    return Step::kError;
   }
-  if (v->data.size() > persist::kMaxVariableData) return fail(c, msg::kMsgDataTooLarge);
+  if (v->data.size() > persist::kMaxVariableData) return fail(c, msg::kBlockDataTooLarge);
   std::size_t count = 1;
   if (r.element) {
-    if (v->dimension_count != 0) return fail(c, msg::kMsgDimensionCount);
+    if (v->dimension_count != 0) return fail(c, msg::kDimensionCountMismatch);
   } else {
-    if (v->dimension_count != target.dimension_count) return fail(c, msg::kMsgDimensionCount);
+    if (v->dimension_count != target.dimension_count) return fail(c, msg::kDimensionCountMismatch);
     for (std::uint32_t d = 0; d < v->dimension_count; ++d)
-      if (v->dimensions[d] != target.dimensions[d]) return fail(c, msg::kMsgDimensionSize);
+      if (v->dimensions[d] != target.dimensions[d]) return fail(c, msg::kDimensionSizeMismatch);
     count = static_cast<std::size_t>(target.element_count);
   }
   switch (r.type) {
     case vm::ValueType::kInteger:
-      return persist::read_integers(v->data, count, r.integers) ? 0 : fail(c, msg::kMsgDamagedData);
+      return persist::read_integers(v->data, count, r.integers) ? Step::kNext
+                                                                : fail(c, msg::kDamagedData);
     case vm::ValueType::kReal:
-      return persist::read_reals(v->data, count, r.reals) ? 0 : fail(c, msg::kMsgDamagedData);
+      return persist::read_reals(v->data, count, r.reals) ? Step::kNext
+                                                          : fail(c, msg::kDamagedData);
     default:
       switch (persist::read_texts(v->data, count, r.texts)) {
         case persist::TextFault::kNone:
-          return 0;
+          return Step::kNext;
         case persist::TextFault::kTooLong:
-          c.in.messages().message_box("", msg::kInvalidSave, c.path);
-          return -1;
+          c.in.messages().message_box("", texts::kInvalidSave, c.path);
+          return Step::kError;
         default:
-          return fail(c, msg::kMsgDamagedData);
+          return fail(c, msg::kDamagedData);
       }
   }
 }
@@ -139,48 +148,42 @@ bool is_target(Call& c, std::uint64_t variable) {
   return variable >= vm::kFirstScriptVariable && variable < c.in.variables().table().size();
 }
 
-int load_group(Call& c, std::span<const std::uint8_t> block) {
+Step load_group(Call& c, std::span<const std::uint8_t> block) {
   const auto items = persist::split_group(block);
-  if (!items) return fail(c, msg::kMsgDamagedData);
+  if (!items) return fail(c, msg::kDamagedData);
   std::vector<Restore> restores(items->size());
   std::vector<std::uint8_t>& body = c.services.state.scratch;
   for (std::size_t i = 0; i < items->size(); ++i) {
     const persist::GroupItem& item = (*items)[i];
-    if (!is_target(c, item.number)) return fail(c, msg::kMsgDamagedData);
+    if (!is_target(c, item.number)) return fail(c, msg::kDamagedData);
     const persist::ItemFault fault = persist::read_item_body(item.item, *c.services.codecs, body);
     if (fault != persist::ItemFault::kNone) return report_item_fault(c, fault, item.item);
     restores[i].variable = item.number;
-    if (prepare(c, body, restores[i]) != 0) return -1;
+    if (const Step prepared = prepare(c, body, restores[i]); prepared != Step::kNext)
+      return prepared;
   }
   for (const Restore& r : restores)
-    if (!apply(c, r)) return -1;
-  return -1;  // a group load ends the frame's commands for this task
+    if (!apply(c, r)) return Step::kError;
+  return Step::kWait;  // a group load ends the frame's commands for this task
 }
 
-int load_variable(Call& c, std::span<const std::uint8_t> body) {
+Step load_variable(Call& c, std::span<const std::uint8_t> body) {
+  if (!check_script_variable(c.in, qbn::kSlotLoadData, kVariable)) return Step::kError;
   const vm::VariableReference& ref = c.in.slots().reference(kVariable);
-  if (!is_target(c, ref.variable)) {
-    c.in.messages().show_message_args_at(
-        msg::kMsgArgumentRange, true, c.in.command_name(kSlotLoadData),
-        keyword_name(c.in, kSlotLoadData, kVariable), std::int64_t{ref.variable},
-        std::int64_t{vm::kFirstScriptVariable},
-        static_cast<std::int64_t>(c.in.variables().table().size()) - 1);
-    return -1;
-  }
   Restore r;
   r.variable = ref.variable;
   if (!ref.whole) r.element = ref.element;
-  if (prepare(c, body, r) != 0) return -1;
-  return apply(c, r) ? 0 : -1;
+  if (const Step prepared = prepare(c, body, r); prepared != Step::kNext) return prepared;
+  return vm::next_or_error(apply(c, r));
 }
 
-int load_layer(Call& c, std::span<const std::uint8_t> body) {
+Step load_layer(Call& c, std::span<const std::uint8_t> body) {
   const persist::LayerBody b = persist::parse_layer_body(body);
-  if (b.fault == persist::LayerFault::kNotLayerImage) return fail(c, msg::kMsgBadLayerImage);
-  if (b.fault == persist::LayerFault::kDamaged) return fail(c, msg::kMsgDamagedData);
+  if (b.fault == persist::LayerFault::kNotLayerImage) return fail(c, msg::kBadLayerImage);
+  if (b.fault == persist::LayerFault::kDamaged) return fail(c, msg::kDamagedData);
   // A picture too wide is refused (and reported) by the allocation.
   image::PixelImage picture;
-  if (!image::allocate_pixels(picture, b.width, b.height, "", c.in.messages())) return -1;
+  if (!image::allocate_pixels(picture, b.width, b.height, "", c.in.messages())) return Step::kError;
   picture.width = b.width;
   picture.height = b.height;
   std::copy(b.pixels.begin(), b.pixels.end(), picture.pixels.begin());
@@ -197,7 +200,7 @@ int load_layer(Call& c, std::span<const std::uint8_t> body) {
   --fresh->ref_count;  // share_layer counted the node; `new` counted it already
   image::mark_dirty(node);
   if (c.services.reset_frame_timer) c.services.reset_frame_timer();
-  return 0;
+  return Step::kNext;
 }
 
 // The image a load reads: the memory slot's, or the file's read into `file`.
@@ -205,7 +208,8 @@ std::optional<std::span<const std::uint8_t>> source_image(Call& c,
                                                           std::vector<std::uint8_t>& file) {
   const vm::ValueSlots& s = c.in.slots();
   if (s.given(kSlot)) {
-    if (!check_range(c.in, kSlotLoadData, kSlot, 0, persist::kMemorySlots - 1)) return std::nullopt;
+    if (!check_range(c.in, qbn::kSlotLoadData, kSlot, 0, persist::kMemorySlots - 1))
+      return std::nullopt;
     c.from_slot = true;
     return c.services.state.slots[static_cast<std::size_t>(s.integer(kSlot))];
   }
@@ -215,9 +219,9 @@ std::optional<std::span<const std::uint8_t>> source_image(Call& c,
   c.path = platform::native_to_engine(path);
   platform::ReadResult read = platform::read_file(path);
   if (read.status != platform::ReadStatus::kOk) {
-    c.in.messages().show_message_args_at(msg::kMsgCannotOpen, true,
-                                         c.in.command_name(kSlotLoadData),
-                                         keyword_name(c.in, kSlotLoadData, kFile), *name);
+    c.in.messages().show_message_args_at(msg::kSaveFileCannotOpen, true,
+                                         c.in.command_name(qbn::kSlotLoadData),
+                                         keyword_name(c.in, qbn::kSlotLoadData, kFile), *name);
     return std::nullopt;
   }
   file = std::move(read.bytes);
@@ -226,51 +230,54 @@ std::optional<std::span<const std::uint8_t>> source_image(Call& c,
 
 }  // namespace
 
-int cmd_load_data(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotLoadData) != 0) return -1;
+Step cmd_load_data(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   SaveServices* services = save_services(in);
-  if (services == nullptr) return 0;
+  if (services == nullptr) return Step::kNext;
   Call c{in, *services};
   const vm::ValueSlots& s = in.slots();
   if (s.given(kLayer)) {
     const auto target = layer_target(in, kLayer, kLayerNumber);
-    if (!target) return -1;
+    if (!target) return Step::kError;
     c.layer = find_target(in, *target);
     if (c.layer == nullptr || c.layer->layer == nullptr) {
-      if (in.quitting()) return -1;
-      return report_missing_layer(in, kSlotLoadData, target->written);
+      if (!in.quitting()) report_missing_layer(in, qbn::kSlotLoadData, target->written);
+      return Step::kError;
     }
   }
-  if (!check_range(in, kSlotLoadData, kBlock, persist::kFirstBlock, persist::kLastBlock)) return -1;
+  if (!check_range(in, qbn::kSlotLoadData, kBlock, persist::kFirstBlock, persist::kLastBlock))
+    return Step::kError;
   c.number = static_cast<std::int32_t>(s.integer(kBlock));
   std::vector<std::uint8_t> file;
   const auto image = source_image(c, file);
-  if (!image) return -1;
+  if (!image) return Step::kError;
   const persist::RecordLookup record = persist::find_record(*image, c.number);
   switch (record.fault) {
     case persist::SaveFault::kNone:
       break;
     case persist::SaveFault::kNoRecord:
-      in.messages().show_message_args_at(msg::kMsgNoRecord, true, in.command_name(kSlotLoadData),
-                                         keyword_name(in, kSlotLoadData, kBlock));
-      return 0;
+      in.messages().show_message_args_at(msg::kNoSuchBlock, true,
+                                         in.command_name(qbn::kSlotLoadData),
+                                         keyword_name(in, qbn::kSlotLoadData, kBlock));
+      return Step::kNext;
     case persist::SaveFault::kBadVersion:
-      return fail(c, msg::kMsgBadVersion);
+      return fail(c, msg::kWrongSaveVersion);
     default:
-      return fail(c, msg::kMsgNotSaveFile);
+      return fail(c, msg::kNotSaveFile);
   }
   if (!c.from_slot && c.number == persist::kSnapshotBlock) {
-    if (persist::restore_snapshot(record.block, *services->codecs, services->state.slots)) return 0;
-    in.messages().message_box("", msg::kSnapshotError);
-    return -1;
+    if (persist::restore_snapshot(record.block, *services->codecs, services->state.slots))
+      return Step::kNext;
+    in.messages().message_box("", texts::kSnapshotError);
+    return Step::kError;
   }
   const persist::ItemHeader header = *persist::read_item_header(record.block);
   if (persist::is_kind(header, persist::ItemKind::kGroup)) return load_group(c, record.block);
   const bool is_layer = persist::is_kind(header, persist::ItemKind::kLayer);
   if (!is_layer && !persist::is_kind(header, persist::ItemKind::kVariable))
-    return fail(c, msg::kMsgDamagedData);
-  if (c.layer != nullptr && !is_layer) return fail(c, msg::kMsgVariableIntoLayer);
-  if (c.layer == nullptr && is_layer) return fail(c, msg::kMsgLayerIntoVariable);
+    return fail(c, msg::kDamagedData);
+  if (c.layer != nullptr && !is_layer) return fail(c, msg::kVariableBlockIntoLayer);
+  if (c.layer == nullptr && is_layer) return fail(c, msg::kLayerBlockIntoVariable);
   std::vector<std::uint8_t>& body = services->state.scratch;
   const persist::ItemFault fault = persist::read_item_body(record.block, *services->codecs, body);
   if (fault != persist::ItemFault::kNone) return report_item_fault(c, fault, record.block);
@@ -278,8 +285,8 @@ int cmd_load_data(vm::Interpreter& in) {
 }
 
 void install_save_commands(vm::Interpreter& in) {
-  in.set_handler(kSlotSaveData, cmd_save_data);
-  in.set_handler(kSlotLoadData, cmd_load_data);
+  in.set_handler(qbn::kSlotSaveData, cmd_save_data);
+  in.set_handler(qbn::kSlotLoadData, cmd_load_data);
 }
 
 }  // namespace mireta::commands

@@ -1,8 +1,8 @@
 #include "commands/save_command_support.h"
 
+#include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "commands/layer_command_support.h"
-#include "persist/save_messages.h"
 #include "platform/files.h"
 #include "vm/interpreter.h"
 
@@ -21,17 +21,23 @@ bool has_backslash(std::string_view text) {
   return false;
 }
 
+bool report_out_of_range(vm::Interpreter& in, std::uint8_t slot, std::size_t k, std::int64_t value,
+                         std::int64_t low, std::int64_t high) {
+  in.messages().show_message_args_at(msg::kArgumentOutOfRange, true, in.command_name(slot),
+                                     keyword_name(in, slot, k), value, low, high);
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> save_file_name(vm::Interpreter& in, std::size_t k) {
-  namespace msg = persist::save_messages;
   std::string name = sjis::replace_single_byte(sjis::to_lower_ascii(in.slots().text(k)), '/', '\\');
   if (name.size() > kMaxNameLength) {
-    in.messages().show_message_args_at(msg::kMsgNameTooLong, true, name);
+    in.messages().show_message_args_at(msg::kSaveNameTooLong, true, name);
     return std::nullopt;
   }
   if (has_backslash(name)) {
-    in.messages().show_message_args_at(msg::kMsgNameHasFolder, true, name);
+    in.messages().show_message_args_at(msg::kSaveNameHasFolder, true, name);
     return std::nullopt;
   }
   if (!name.ends_with(kExtension)) name += kExtension;
@@ -39,7 +45,7 @@ std::optional<std::string> save_file_name(vm::Interpreter& in, std::size_t k) {
 }
 
 std::string save_file_path(const SaveServices& services, const std::string& name) {
-  return services.save_folder + platform::engine_to_native(name);
+  return platform::join_path(services.save_folder, platform::engine_to_native(name));
 }
 
 SaveServices* save_services(vm::Interpreter& in) {
@@ -49,11 +55,16 @@ SaveServices* save_services(vm::Interpreter& in) {
 bool check_range(vm::Interpreter& in, std::uint8_t slot, std::size_t k, std::int64_t low,
                  std::int64_t high) {
   const std::int64_t value = in.slots().integer(k);
-  if (value >= low && value <= high) return true;
-  in.messages().show_message_args_at(persist::save_messages::kMsgArgumentRange, true,
-                                     in.command_name(slot), keyword_name(in, slot, k), value, low,
-                                     high);
-  return false;
+  return (value >= low && value <= high) || report_out_of_range(in, slot, k, value, low, high);
+}
+
+bool check_script_variable(vm::Interpreter& in, std::uint8_t slot, std::size_t k) {
+  const std::uint32_t variable = in.slots().reference(k).variable;
+  vm::VariableStore& vars = in.variables();
+  return (variable >= vm::kFirstScriptVariable && vars.exists(variable)) ||
+         report_out_of_range(in, slot, k, std::int64_t{variable},
+                             std::int64_t{vm::kFirstScriptVariable},
+                             static_cast<std::int64_t>(vars.table().size()) - 1);
 }
 
 }  // namespace mireta::commands

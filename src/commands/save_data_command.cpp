@@ -1,19 +1,32 @@
 // SAVE_DATA: builds a data block from a variable, an element, a layer's
 // picture or every variable of one kind and type; writes all blocks to a
 // save file or a memory slot; or takes a snapshot of every memory slot.
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
 #include "commands/layer_command_support.h"
 #include "commands/save_command_support.h"
 #include "commands/save_commands.h"
 #include "image/layer.h"
-#include "persist/save_messages.h"
+#include "persist/save_texts.h"
 #include "platform/files.h"
 #include "vm/interpreter.h"
 
 namespace mireta::commands {
 
-using namespace save_data;
-namespace msg = persist::save_messages;
+namespace texts = persist::save_texts;
+using vm::Step;
 namespace {
+
+enum Keyword : std::size_t {
+  kFile = 0,
+  kSlot = 1,
+  kBlock = 2,
+  kVariable = 3,
+  kLayer = 4,
+  kLayerNumber = 5,
+  kFirstSwitch = 6,  // 6-9 integers, 10-13 reals, 14-17 texts of kinds 1-4
+  kLastSwitch = 17,
+};
 
 struct Call {
   vm::Interpreter& in;
@@ -63,14 +76,14 @@ bool write_variable_body(const vm::Variable& var, std::optional<std::uint64_t> e
   }
 }
 
-int compress_failed(Call& c, std::vector<std::uint8_t>& block) {
+Step compress_failed(Call& c, std::vector<std::uint8_t>& block) {
   block.clear();
-  c.in.messages().message_box("", msg::kCompressError);
-  return -1;
+  c.in.messages().message_box("", texts::kCompressError);
+  return Step::kError;
 }
 
 // Every variable of kind `kind` and value type `type`, in number order.
-int build_group(Call& c, std::vector<std::uint8_t>& block, std::uint8_t kind, vm::ValueType type) {
+Step build_group(Call& c, std::vector<std::uint8_t>& block, std::uint8_t kind, vm::ValueType type) {
   vm::VariableTable& table = c.in.variables().table();
   std::vector<std::uint8_t>& body = c.services.state.scratch;
   persist::begin_group(block);
@@ -83,32 +96,25 @@ int build_group(Call& c, std::vector<std::uint8_t>& block, std::uint8_t kind, vm
       return compress_failed(c, block);
   }
   persist::finish_group(block);
-  return 0;
+  return Step::kNext;
 }
 
-int build_variable(Call& c, std::vector<std::uint8_t>& block) {
+Step build_variable(Call& c, std::vector<std::uint8_t>& block) {
+  if (!check_script_variable(c.in, qbn::kSlotSaveData, kVariable)) return Step::kError;
   const vm::VariableReference& r = c.in.slots().reference(kVariable);
-  vm::VariableStore& vars = c.in.variables();
-  if (r.variable < vm::kFirstScriptVariable || !vars.exists(r.variable)) {
-    c.in.messages().show_message_args_at(
-        msg::kMsgArgumentRange, true, c.in.command_name(kSlotSaveData),
-        keyword_name(c.in, kSlotSaveData, kVariable), std::int64_t{r.variable},
-        std::int64_t{vm::kFirstScriptVariable}, static_cast<std::int64_t>(vars.table().size()) - 1);
-    return -1;
-  }
   std::vector<std::uint8_t>& body = c.services.state.scratch;
-  if (!write_variable_body(vars[r.variable],
+  if (!write_variable_body(c.in.variables()[r.variable],
                            r.whole ? std::nullopt : std::optional<std::uint64_t>(r.element),
                            body)) {
-    c.in.messages().show_message_at(msg::kMsgWrongValueType, true);
-    return -1;
+    c.in.messages().show_message_at(msg::kWrongValueType, true);
+    return Step::kError;
   }
   if (!persist::append_item(block, persist::ItemKind::kVariable, 0, body, *c.services.codecs))
     return compress_failed(c, block);
-  return 0;
+  return Step::kNext;
 }
 
-int build_layer(Call& c, std::vector<std::uint8_t>& block) {
+Step build_layer(Call& c, std::vector<std::uint8_t>& block) {
   const image::PixelImage& picture = c.layer->image;
   const std::size_t bytes = std::size_t{4} * static_cast<std::size_t>(picture.width) *
                             static_cast<std::size_t>(picture.height);
@@ -119,18 +125,18 @@ int build_layer(Call& c, std::vector<std::uint8_t>& block) {
       std::span(picture.pixels).first(std::min(bytes, picture.pixels.size())));
   if (!persist::append_item(block, persist::ItemKind::kLayer, 0, body, *c.services.codecs))
     return compress_failed(c, block);
-  return 0;
+  return Step::kNext;
 }
 
-int build_block(Call& c) {
+Step build_block(Call& c) {
   const vm::ValueSlots& s = c.in.slots();
   const auto number = static_cast<std::int32_t>(s.integer(kBlock));
   std::vector<std::uint8_t>& block = c.services.state.block(number);
   if (!block.empty()) {
-    c.in.messages().show_message_args_at(msg::kMsgBlockInUse, true,
-                                         c.in.command_name(kSlotSaveData),
-                                         keyword_name(c.in, kSlotSaveData, kBlock), number);
-    return -1;
+    c.in.messages().show_message_args_at(msg::kBlockAlreadyBuilt, true,
+                                         c.in.command_name(qbn::kSlotSaveData),
+                                         keyword_name(c.in, qbn::kSlotSaveData, kBlock), number);
+    return Step::kError;
   }
   std::uint8_t kind = 0;
   vm::ValueType type = vm::ValueType::kNone;
@@ -142,27 +148,27 @@ int build_block(Call& c) {
   if (type != vm::ValueType::kNone) return build_group(c, block, kind, type);
   if (c.layer != nullptr) return build_layer(c, block);
   if (s.given(kVariable)) return build_variable(c, block);
-  return 0;
+  return Step::kNext;
 }
 
-int write_to_slot(Call& c, std::int64_t slot) {
+Step write_to_slot(Call& c, std::int64_t slot) {
   persist::SaveState& state = c.services.state;
   state.slots[static_cast<std::size_t>(slot)] =
       persist::new_save_image(state.blocks, persist::kLastSlotBlock);
   state.clear_blocks();
-  return 0;
+  return Step::kNext;
 }
 
-int report_write_failure(Call& c, const std::string& path, int error) {
-  c.in.messages().show_message_args_at(msg::kMsgCannotWrite, true, c.in.command_name(kSlotSaveData),
-                                       platform::native_to_engine(path), error,
-                                       platform::error_text(error));
-  return -1;
+Step report_write_failure(Call& c, const std::string& path, int error) {
+  c.in.messages().show_message_args_at(
+      msg::kSaveFileCannotWrite, true, c.in.command_name(qbn::kSlotSaveData),
+      platform::native_to_engine(path), error, platform::error_text(error));
+  return Step::kError;
 }
 
-int write_to_file(Call& c) {
+Step write_to_file(Call& c) {
   const std::optional<std::string> name = save_file_name(c.in, kFile);
-  if (!name) return -1;
+  if (!name) return Step::kError;
   persist::SaveState& state = c.services.state;
   // Save data are the player's own: folders made for them are private.
   platform::make_directories(c.services.save_folder, 0700);
@@ -180,40 +186,40 @@ int write_to_file(Call& c) {
     case persist::SaveFault::kNone:
       break;
     case persist::SaveFault::kBadVersion:
-      c.in.messages().show_message_at(msg::kMsgBadVersion, true);
-      return -1;
+      c.in.messages().show_message_at(msg::kWrongSaveVersion, true);
+      return Step::kError;
     case persist::SaveFault::kBadBlockNumber:
-      c.in.messages().message_box("", msg::kBadDno, merged.bad_number);
-      return -1;
+      c.in.messages().message_box("", texts::kBadDno, merged.bad_number);
+      return Step::kError;
     case persist::SaveFault::kTooLarge:
-      c.in.messages().message_box("", msg::kNoMemory);
-      return -1;
+      c.in.messages().message_box("", texts::kNoMemory);
+      return Step::kError;
     default:
-      c.in.messages().show_message_at(msg::kMsgNotSaveFile, true);
-      return -1;
+      c.in.messages().show_message_at(msg::kNotSaveFile, true);
+      return Step::kError;
   }
   int error = 0;
   if (!platform::write_file_atomic(path, merged.image, error))
     return report_write_failure(c, path, error);
   state.clear_blocks();
-  return 0;
+  return Step::kNext;
 }
 
 }  // namespace
 
-int cmd_save_data(vm::Interpreter& in) {
-  if (in.decode_arguments(kSlotSaveData) != 0) return -1;
+Step cmd_save_data(vm::Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   SaveServices* services = save_services(in);
-  if (services == nullptr) return 0;
+  if (services == nullptr) return Step::kNext;
   Call c{in, *services};
   const vm::ValueSlots& s = in.slots();
   if (s.given(kLayer)) {
     const auto target = layer_target(in, kLayer, kLayerNumber);
-    if (!target) return -1;
+    if (!target) return Step::kError;
     const image::ObjectNode* node = find_target(in, *target);
     if (node == nullptr || node->layer == nullptr) {
-      if (in.quitting()) return -1;
-      return report_missing_layer(in, kSlotSaveData, target->written);
+      if (!in.quitting()) report_missing_layer(in, qbn::kSlotSaveData, target->written);
+      return Step::kError;
     }
     c.layer = node->layer;
   }
@@ -223,18 +229,19 @@ int cmd_save_data(vm::Interpreter& in) {
       if (!persist::build_snapshot(state.slots, *services->codecs,
                                    state.block(persist::kSnapshotBlock)))
         return compress_failed(c, state.block(persist::kSnapshotBlock));
-      return 0;
+      return Step::kNext;
     }
-    if (!check_range(in, kSlotSaveData, kSlot, 0, persist::kMemorySlots - 1)) return -1;
+    if (!check_range(in, qbn::kSlotSaveData, kSlot, 0, persist::kMemorySlots - 1))
+      return Step::kError;
   }
   if (s.given(kBlock)) {
-    if (!check_range(in, kSlotSaveData, kBlock, persist::kFirstBlock, persist::kLastBlock))
-      return -1;
-    if (build_block(c) != 0) return -1;
+    if (!check_range(in, qbn::kSlotSaveData, kBlock, persist::kFirstBlock, persist::kLastBlock))
+      return Step::kError;
+    if (const Step built = build_block(c); built != Step::kNext) return built;
   }
   if (s.given(kSlot)) return write_to_slot(c, s.integer(kSlot));
   if (s.given(kFile)) return write_to_file(c);
-  return 0;
+  return Step::kNext;
 }
 
 }  // namespace mireta::commands

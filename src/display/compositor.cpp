@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "display/worker_pool.h"
 
@@ -12,8 +13,6 @@ using image::Layer;
 using image::ObjectNode;
 using image::Rect64;
 using image::widen;
-
-constexpr std::uint32_t kMaskSizeMismatch = 100310;
 
 bool has_pixels(const Layer& l) {
   return l.width() > 0 && l.height() > 0 &&
@@ -173,7 +172,7 @@ int Compositor::draw_child(Layer& target, ObjectNode& child, const Rect64& area)
   if (has_pixels(l)) {
     if (mask != nullptr && l.mask_threshold < 256) {
       if (mask->width() != l.width() || mask->height() != l.height()) {
-        messages_.show_message_args(kMaskSizeMismatch, true, std::string_view(child.name),
+        messages_.show_message_args(msg::kMaskSizeMismatch, true, std::string_view(child.name),
                                     l.width(), l.height(), std::string_view(l.mask_name),
                                     mask->width(), mask->height());
         return -1;

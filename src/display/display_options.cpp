@@ -1,8 +1,9 @@
 #include "display/display_options.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
+
+#include "base/ascii.h"
 
 namespace mireta::display {
 namespace {
@@ -13,17 +14,10 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // F1 .. F24 are virtual keys 112 .. 135; print screen is 44.
 int key_number(std::string_view name) {
-  if (same_text(name, "none")) return 0;
-  if (same_text(name, "PrintScreen")) return 44;
+  if (ascii::equal_ignoring_case(name, "none")) return 0;
+  if (ascii::equal_ignoring_case(name, "PrintScreen")) return 44;
   if (name.size() < 2 || (name[0] != 'F' && name[0] != 'f')) return -1;
   int n = 0;
   const char* end = name.data() + name.size();
@@ -37,20 +31,20 @@ int key_number(std::string_view name) {
 std::string apply_display_option(DisplayOptions& options, std::string_view key,
                                  std::string_view value) {
   if (key == "scaling") {
-    if (same_text(value, "original"))
+    if (ascii::equal_ignoring_case(value, "original"))
       options.scaling = ScalingChoice::kOriginal;
-    else if (same_text(value, "integer"))
+    else if (ascii::equal_ignoring_case(value, "integer"))
       options.scaling = ScalingChoice::kInteger;
-    else if (same_text(value, "stretch"))
+    else if (ascii::equal_ignoring_case(value, "stretch"))
       options.scaling = ScalingChoice::kStretch;
     else
       return "scaling must be original, integer or stretch";
   } else if (key == "filter") {
-    if (same_text(value, "settings"))
+    if (ascii::equal_ignoring_case(value, "settings"))
       options.filter = ScalingFilter::kSettings;
-    else if (same_text(value, "nearest"))
+    else if (ascii::equal_ignoring_case(value, "nearest"))
       options.filter = ScalingFilter::kNearest;
-    else if (same_text(value, "smooth"))
+    else if (ascii::equal_ignoring_case(value, "smooth"))
       options.filter = ScalingFilter::kSmooth;
     else
       return "filter must be settings, nearest or smooth";

@@ -1,5 +1,6 @@
 #include "display/screen_modes.h"
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "base/startup_texts.h"
 #include "display/frame_handover.h"
@@ -19,8 +20,6 @@ constexpr std::string_view kNoSuchMode =
     "\x83N\x83\x8A\x81[\x83\x93\x82\xC9\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB9"
     "\x82\xF1\x81"
     "B";
-constexpr std::uint32_t kModeChangeFailed = 105210;
-constexpr std::uint32_t kOutOfMemory = 100010;
 
 }  // namespace
 
@@ -257,7 +256,7 @@ bool ScreenModes::enter_full_screen() {
   }
   apply_limits();
   if (!video_.set_full_screen(0, request)) {
-    messages_.show_message(kModeChangeFailed, false);
+    messages_.show_message(msg::kScreenModeChangeFailed, false);
     return false;
   }
   view_ = view;
@@ -301,7 +300,7 @@ void ScreenModes::publish() {
   const bool refused = output_.w > image::kMaxImageSide;
   if (refused && !refused_) {
     messages_.message_box("", startup_texts::kScreenTooLarge, output_.w, output_.h);
-    messages_.show_message(kOutOfMemory, true);
+    messages_.show_message(msg::kOutOfMemory, true);
   }
   refused_ = refused;
   std::lock_guard lock(present_mutex_);

@@ -2,11 +2,11 @@
 
 #include <chrono>
 
-#include "engine/engine_windows.h"
-#include "display/compositor.h"
-#include "display/window_composer.h"
 #include "commands/image_commands.h"
 #include "commands/save_commands.h"
+#include "display/compositor.h"
+#include "display/window_composer.h"
+#include "engine/engine_windows.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "persist/folders.h"
@@ -35,12 +35,16 @@ Engine::~Engine() {
 }
 
 int Engine::run() {
-  if (enter_process() == EntryResult::kGoOn) {
-    if (initialise()) main_loop();
+  StartResult start = enter_process();
+  if (start == StartResult::kGoOn) {
+    start = initialise();
+    if (start == StartResult::kGoOn) main_loop();
     shutdown();
   }
   finish_run();
-  return messages_.fatal_raised() || start_failed_ ? kExitFatal : kExitNormal;
+  // A game that could not start never ends as a success, whether or not the
+  // message of the failing step was fatal.
+  return start == StartResult::kFailed || messages_.fatal_raised() ? kExitFatal : kExitNormal;
 }
 
 void Engine::request_close() {

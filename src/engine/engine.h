@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/messages.h"
+#include "display/frame_pacing.h"
 #include "engine/command_line_table.h"
 #include "engine/engine_clock.h"
 #include "engine/engine_options.h"
 #include "engine/flags.h"
 #include "engine/instance_locks.h"
-#include "base/messages.h"
-#include "display/frame_pacing.h"
 #include "input/corner_exit.h"
 #include "input/input_devices.h"
 #include "platform/platform.h"
@@ -115,15 +115,18 @@ class Engine {
   void corner_exit_check();
 
  private:
-  enum class EntryResult { kGoOn, kEnd };
+  // How a start-up step ended: go on, end as asked (a second instance, a
+  // command-line option, the screen saver's arguments), or end because the
+  // step failed. run() turns the last into the exit status.
+  enum class StartResult { kGoOn, kEnd, kFailed };
 
-  EntryResult enter_process();
-  EntryResult check_appended_block();
-  EntryResult handle_screen_saver_arguments();
-  bool initialise();
+  StartResult enter_process();
+  StartResult check_appended_block();
+  StartResult handle_screen_saver_arguments();
+  StartResult initialise();
   void read_settings_and_folders();
   void select_pixel_routines();
-  bool handle_command_line_option();
+  StartResult handle_command_line_option();
   bool take_folder_lock();
   bool scan_packs();
   bool load_project_config();
@@ -199,7 +202,6 @@ class Engine {
   unsigned processor_count_ = 1;
   platform::DesktopMode desktop_;
   bool base_folder_read_only_ = false;
-  bool start_failed_ = false;  // start-up ended for want of something vital
   std::uint32_t start_time_ms_ = 0;
   std::uint32_t play_timer_start_ms_ = 0;
   std::mt19937 random_;

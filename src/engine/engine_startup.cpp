@@ -1,16 +1,17 @@
 // The process entry's first steps and the initialisation sequence.
 #include <string>
 
-#include "resource/appended_block.h"
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
+#include "base/startup_texts.h"
+#include "commands/image_commands.h"
+#include "commands/save_commands.h"
+#include "display/window_composer.h"
 #include "engine/engine.h"
 #include "engine/game_executable.h"
 #include "engine/os_code.h"
 #include "engine/screen_size.h"
 #include "engine/screensaver.h"
-#include "base/startup_texts.h"
-#include "display/window_composer.h"
-#include "commands/image_commands.h"
-#include "commands/save_commands.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "image/pixel_routines.h"
@@ -19,6 +20,7 @@
 #include "persist/user_settings.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "resource/appended_block.h"
 #include "resource/pack_index.h"
 #include "resource/pack_reader.h"
 #include "resource/resources.h"
@@ -65,8 +67,8 @@ std::string Engine::folder_lock_name() const {
   return lock_name_from_path(persist::engine_folder(folders_->executable_folder));
 }
 
-Engine::EntryResult Engine::enter_process() {
-  if (locks_.take_startup() != platform::LockResult::kAcquired) return EntryResult::kEnd;
+Engine::StartResult Engine::enter_process() {
+  if (locks_.take_startup() != platform::LockResult::kAcquired) return StartResult::kEnd;
   persist::FolderInputs inputs;
   inputs.executable_path =
       options_.executable_path.empty() ? platform::executable_path() : options_.executable_path;
@@ -81,30 +83,31 @@ Engine::EntryResult Engine::enter_process() {
   if (locks_.take_executable(executable_lock_name()) != platform::LockResult::kAcquired) {
     locks_.raise_first_instance(executable_lock_name());
     locks_.release_all();
-    return EntryResult::kEnd;
+    return StartResult::kEnd;
   }
   locks_.release_startup();
-  if (check_appended_block() == EntryResult::kEnd) return EntryResult::kEnd;
+  if (StartResult block = check_appended_block(); block != StartResult::kGoOn) return block;
   if (flags_.screen_saver) return handle_screen_saver_arguments();
-  return EntryResult::kGoOn;
+  return StartResult::kGoOn;
 }
 
-Engine::EntryResult Engine::check_appended_block() {
+Engine::StartResult Engine::check_appended_block() {
   auto file = platform::open_random_access(block_executable_);
   std::optional<std::uint64_t> built = file ? executable_built_length(*file) : std::nullopt;
   if (!built || *built == 0 || *built > UINT32_MAX) {
     messages_.message_box("", startup_texts::kMissingBuiltLength);
-    return EntryResult::kEnd;
+    return StartResult::kFailed;
   }
   AppendedBlock block = read_appended_block(static_cast<std::uint32_t>(*built), *file);
   switch (block.status) {
     case AppendedBlockStatus::kMissingBuiltLength:
       messages_.message_box("", startup_texts::kMissingBuiltLength);
-      return EntryResult::kEnd;
+      return StartResult::kFailed;
     case AppendedBlockStatus::kArchiveOutOfRange:
       // A block that points past the end of the file: the packed data is damaged.
-      messages_.show_message_args(104120, true, platform::native_to_engine(block_executable_));
-      return EntryResult::kEnd;
+      messages_.show_message_args(msg::kPackFormatMismatch, true,
+                                  platform::native_to_engine(block_executable_));
+      return StartResult::kFailed;
     case AppendedBlockStatus::kPackaged:
       flags_.appended_pack_mode = true;
       flags_.packed_release_mode = true;
@@ -115,26 +118,26 @@ Engine::EntryResult Engine::check_appended_block() {
       flags_.screen_saver = block.screen_saver;
       break;
   }
-  return EntryResult::kGoOn;
+  return StartResult::kGoOn;
 }
 
-Engine::EntryResult Engine::handle_screen_saver_arguments() {
+Engine::StartResult Engine::handle_screen_saver_arguments() {
   std::vector<std::string> argv{options_.program_name};
   for (const auto& a : options_.game_args) argv.push_back(to_engine_text(a));
   switch (screen_saver_start(make_command_line_table(argv)).action) {
     case ScreenSaverAction::kStartNormally:
-      return EntryResult::kGoOn;
+      return StartResult::kGoOn;
     case ScreenSaverAction::kShowInfoBox:
       messages_.message_box(kScreenSaverInfoCaption, kScreenSaverInfoText);
-      return EntryResult::kEnd;
+      return StartResult::kEnd;
     case ScreenSaverAction::kPreview:  // drawing into a foreign window comes with the display
     case ScreenSaverAction::kEndNow:
-      return EntryResult::kEnd;
+      return StartResult::kEnd;
   }
-  return EntryResult::kEnd;
+  return StartResult::kEnd;
 }
 
-bool Engine::initialise() {
+Engine::StartResult Engine::initialise() {
   std::vector<std::string> argv{to_engine_text(options_.program_name)};
   for (const auto& a : options_.game_args) argv.push_back(to_engine_text(a));
   command_line_ = make_command_line_table(argv);
@@ -146,13 +149,15 @@ bool Engine::initialise() {
   desktop_ = platform_.video().desktop_mode();
   if (os_refuses_start(os_code_)) {
     messages_.message_box(startup_texts::kErrorCaption, startup_texts::kOldWindows);
-    return false;
+    return StartResult::kFailed;
   }
   // The pack reader's name-length table is a format constant
   // (resource/pack_format.h): nothing to build at run time.
-  if (!handle_command_line_option()) return false;
-  if (!scan_packs()) return false;
-  if (!flags_.appended_pack_mode && !take_folder_lock()) return false;
+  if (StartResult option = handle_command_line_option(); option != StartResult::kGoOn)
+    return option;
+  if (!scan_packs()) return StartResult::kFailed;
+  // Another instance holds the game folder: it was brought forward instead.
+  if (!flags_.appended_pack_mode && !take_folder_lock()) return StartResult::kEnd;
   random_.seed(clock_.now_ms());
   resource::ResourceFolders rf{folders_->base_folder, folders_->save_folder,
                                folders_->save_folder_engine};
@@ -161,16 +166,18 @@ bool Engine::initialise() {
   resources_->set_pack_source(
       std::make_unique<resource::PackArchiveSource>(pack_index_, messages_));
   base_folder_read_only_ = !platform::probe_writable(folders_->base_folder);
-  if (!load_project_config() || !check_screen_size() || !start_windows()) return false;
+  if (!load_project_config() || !check_screen_size() || !start_windows())
+    return StartResult::kFailed;
   platform_.video().set_cursor_visible(false);
   platform_.video().set_cursor_visible(true);
   start_time_ms_ = clock_.now_ms();
   detect_joysticks();
-  if (!start_script_system()) return false;
-  if (flags_.frame_thread) start_frame_thread();
+  if (!start_script_system()) return StartResult::kFailed;
   play_timer_start_ms_ = clock_.now_ms();
   interpreter_->timers().base.fill(play_timer_start_ms_);
-  return true;
+  // Last: everything the frame thread reads is in place before it starts.
+  if (flags_.frame_thread) start_frame_thread();
+  return StartResult::kGoOn;
 }
 
 // The settings words choose the pixel routines; MIRETA_PIXEL_ROUTINES=plain or
@@ -192,23 +199,23 @@ void Engine::read_settings_and_folders() {
   persist::resolve_save_folder(*folders_, mode, save_dir);
 }
 
-bool Engine::handle_command_line_option() {
+Engine::StartResult Engine::handle_command_line_option() {
   switch (option_from_argument(command_line_.argument(1))) {
     case CommandLineOption::kNone:
-      return true;
+      return StartResult::kGoOn;
     case CommandLineOption::kSettingsTool: {
       std::string program =
           folders_->executable_folder + std::string(startup_texts::kSettingsProgram);
       if (platform::is_regular_file(program))
         platform_.spawner().spawn({program, std::string(startup_texts::kSettingsProgramOption)});
-      return false;
+      return StartResult::kEnd;
     }
     case CommandLineOption::kInfo:
       messages_.set_caption(std::string(startup_texts::kLicenceCaption));
-      messages_.show_message(100000, true);
-      return false;
+      messages_.show_message(msg::kLibraryNotices, true);
+      return StartResult::kEnd;
   }
-  return false;
+  return StartResult::kEnd;
 }
 
 bool Engine::scan_packs() {
@@ -263,7 +270,7 @@ bool Engine::check_screen_size() {
   InitialWindowSize window = initial_window_size(width, height, desktop_);
   if (window.width > kMaxScreenWidth) {
     messages_.message_box("", startup_texts::kScreenTooLarge, width, height);
-    messages_.show_message(100010, true);
+    messages_.show_message(msg::kOutOfMemory, true);
     return false;
   }
   return true;
@@ -284,7 +291,7 @@ bool Engine::start_script_system() {
   if (index < 0) {
     // Without its start label the game cannot begin: say so instead of
     // jumping nowhere.
-    messages_.show_message_args(108180, true, startup_texts::kStartLabel);
+    messages_.show_message_args(msg::kLabelNotFound, true, startup_texts::kStartLabel);
     request_close();
     return false;
   }
@@ -319,7 +326,7 @@ bool Engine::start_interpreter() {
 void Engine::start_image_commands() {
   image_loader_ = std::make_unique<image::ImageLoader>(
       *resources_, messages_, platform_.clock(),
-      std::string(interpreter_->command_name(commands::kSlotLayerSet)));
+      std::string(interpreter_->command_name(qbn::kSlotLayerSet)));
   image_services_ = std::make_unique<commands::ImageCommandServices>();
   image_services_->loader = image_loader_.get();
   image_services_->resources = resources_.get();

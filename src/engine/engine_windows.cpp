@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/screen_size.h"
 #include "base/startup_texts.h"
 #include "display/png_writer.h"
 #include "display/window_composer.h"
+#include "engine/engine.h"
+#include "engine/screen_size.h"
+#include "persist/folders.h"
 #include "persist/user_dirs.h"
 #include "persist/user_settings.h"
 #include "platform/files.h"
@@ -30,22 +31,10 @@ constexpr std::string_view kWindowNotCreated =
     "\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81"
     "B";
 
-std::string config_home(const platform::Environment& env) {
-  auto config = env.get("XDG_CONFIG_HOME");
-  if (config && config->starts_with('/')) return *config;
-  return env.home() + "/.config";
-}
-
 // The XDG pictures folder, else ~/Pictures.
 std::string pictures_folder(const platform::Environment& env) {
-  const std::string home = env.home();
-  platform::ReadResult file = platform::read_file(config_home(env) + "/user-dirs.dirs");
-  if (file.status == platform::ReadStatus::kOk) {
-    const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()),
-                                file.bytes.size());
-    if (auto pictures = persist::parse_user_dir(text, "XDG_PICTURES_DIR", home)) return *pictures;
-  }
-  return home + "/Pictures";
+  if (auto pictures = persist::user_dir(env, "XDG_PICTURES_DIR")) return *pictures;
+  return platform::join_path(env.home(), "Pictures");
 }
 
 // "mireta-20261213-221530" in UTC.
@@ -67,7 +56,8 @@ std::string screenshot_stem() {
 
 display::DisplayOptions Engine::read_display_options() {
   display::DisplayOptions options;
-  const std::string path = config_home(platform_.environment()) + "/mireta/display.conf";
+  const std::string path =
+      platform::join_path(persist::config_home(platform_.environment()), "mireta/display.conf");
   platform::ReadResult file = platform::read_file(path);
   if (file.status == platform::ReadStatus::kOk) {
     std::vector<std::string> errors;
@@ -118,7 +108,6 @@ bool Engine::start_windows() {
   if (windows_->modes->create_window(0, project_config_->title, game, {first.width, first.height}))
     return true;
   messages_.message_box(startup_texts::kErrorCaption, kWindowNotCreated);
-  start_failed_ = true;
   return false;
 }
 
@@ -182,7 +171,7 @@ void Engine::write_key_screenshot() {
   const std::vector<std::uint8_t> png = display::encode_png_rgb(*picture);
   const std::string folder = pictures_folder(platform_.environment());
   if (png.empty() || !platform::make_directories(folder)) return;
-  const std::string stem = folder + "/" + screenshot_stem();
+  const std::string stem = platform::join_path(folder, screenshot_stem());
   std::string path = stem + ".png";
   for (int n = 2; platform::is_regular_file(path) && n < 1000; ++n)
     path = stem + "-" + std::to_string(n) + ".png";

@@ -31,10 +31,9 @@ GameLocation locate_game(const std::string& game_dir) {
     location.block_executable = game_dir;
     return location;
   }
-  std::string folder = game_dir.ends_with('/') ? game_dir : game_dir + "/";
   std::vector<std::string> found;
-  for (const std::string& name : platform::list_directory(folder)) {
-    std::string path = folder + name;
+  for (const std::string& name : platform::list_directory(game_dir)) {
+    std::string path = platform::join_path(game_dir, name);
     if (resource::has_extension(name, ".exe") && platform::is_regular_file(path) &&
         has_qs_res(path)) {
       found.push_back(path);

@@ -3,15 +3,15 @@
 
 #include <limits>
 
+#include "base/ascii.h"
+
 namespace mireta {
 namespace {
 
 // The switch letter of an argument in lower case, or 0 when it is no switch.
 char switch_letter(std::string_view argument) {
   if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) return 0;
-  char letter = argument[1];
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-  return letter;
+  return ascii::to_lower(argument[1]);
 }
 
 }  // namespace

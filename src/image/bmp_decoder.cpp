@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/byte_reader.h"
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
 
@@ -85,19 +86,19 @@ bool supported_depth(int bits) {
 
 bool check_header(ByteReader& r, const BmpHeader& h, std::string_view name, Messages& messages) {
   if (!r.ok() || h.pixel_offset <= 10) {
-    messages.show_message_args(100080, true, name);
+    messages.show_message_args(msg::kBmpBadPixelOffset, true, name);
     return false;
   }
   if (h.width > kMaxImageSide || h.height > kMaxImageSide || h.width < 1) {
-    messages.show_message_args(100091, true, name);
+    messages.show_message_args(msg::kPictureTooLarge, true, name);
     return false;
   }
   if (h.height < 0) {
-    messages.show_message_args(100092, true, name);
+    messages.show_message_args(msg::kBmpTopDown, true, name);
     return false;
   }
   if ((h.bits == 8 || h.bits == 4) && h.compression != 0) {
-    messages.show_message_args(100090, true, name);
+    messages.show_message_args(msg::kBmpCompressed, true, name);
     return false;
   }
   return true;
@@ -108,7 +109,7 @@ bool check_header(ByteReader& r, const BmpHeader& h, std::string_view name, Mess
 int decode_bmp(std::span<const std::uint8_t> file, PixelImage& image, std::string_view file_name,
                Messages& messages) {
   if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') {
-    messages.show_message_args(100070, true, file_name);
+    messages.show_message_args(msg::kBmpBadSignature, true, file_name);
     return 1;
   }
   ByteReader r(file);

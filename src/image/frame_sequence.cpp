@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
 
 namespace mireta::image {
 namespace {
-
-constexpr std::uint32_t kMsgCannotRead = 104010;
-constexpr std::uint32_t kMsgJpegFailed = 100210;
 
 std::span<const std::uint8_t> block(const FrameSequence& s, std::size_t at, std::size_t length) {
   return std::span<const std::uint8_t>(s.bytes).subspan(at, length);
@@ -18,7 +16,7 @@ std::span<const std::uint8_t> block(const FrameSequence& s, std::size_t at, std:
 bool decode_block(std::span<const std::uint8_t> data, PixelImage& out, const FrameSequence& s,
                   Messages& messages) {
   if (decode_jpeg(data, out, s.name, messages) == 0) return true;
-  messages.show_message(kMsgJpegFailed, true);
+  messages.show_message(msg::kJpegFailed, true);
   return false;
 }
 
@@ -28,7 +26,7 @@ std::shared_ptr<FrameSequence> open_frame_sequence(std::vector<std::uint8_t> fil
                                                    Messages& messages) {
   auto layout = frameseq::read_layout(file);
   if (!layout) {
-    messages.show_message_args(kMsgCannotRead, true, name);
+    messages.show_message_args(msg::kFileUnreadable, true, name);
     return nullptr;
   }
   auto sequence = std::make_shared<FrameSequence>();
@@ -60,7 +58,7 @@ int show_frame(const FrameSequence& sequence, std::int64_t index, PixelImage& im
     if (!decode_block(block(sequence, at, frame.alpha_length), alpha, sequence, messages))
       return -1;
     if (alpha.width != colour.width || alpha.height != colour.height) {
-      messages.show_message_args(kMsgCannotRead, true, sequence.name);
+      messages.show_message_args(msg::kFileUnreadable, true, sequence.name);
       return -1;
     }
     const std::size_t pixels = std::size_t{4} * colour.width * colour.height;

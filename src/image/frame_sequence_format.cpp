@@ -1,12 +1,12 @@
 #include "image/frame_sequence_format.h"
 
+#include "base/byte_reader.h"
+
 namespace mireta::image::frameseq {
 namespace {
 
 std::int32_t read_i32(std::span<const std::uint8_t> file, std::size_t at) {
-  const std::uint32_t v = std::uint32_t{file[at]} | std::uint32_t{file[at + 1]} << 8 |
-                          std::uint32_t{file[at + 2]} << 16 | std::uint32_t{file[at + 3]} << 24;
-  return static_cast<std::int32_t>(v);
+  return static_cast<std::int32_t>(load_le32(file.data() + at));
 }
 
 }  // namespace

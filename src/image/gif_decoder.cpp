@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/byte_reader.h"
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/gif_lzw.h"
 
@@ -50,7 +51,7 @@ bool read_graphic_control(ByteReader& r, GifState& s) {
   if (block.size() >= 4) {
     s.disposal = (block[0] >> 2) & 7;
     s.transparent = block[0] & 1;
-    s.delay = static_cast<std::uint16_t>(block[1] | block[2] << 8);
+    s.delay = load_le16(block.data() + 1);
     s.transparent_index = block[3];
   }
   return r.ok() && skip_sub_blocks(r);
@@ -62,7 +63,7 @@ bool read_application(ByteReader& r, GifState& s) {
   const std::uint8_t data_size = r.u8();
   if (!r.ok() || data_size == 0) return r.ok();
   auto data = r.bytes(data_size);
-  if (data.size() >= 3 && data[0] == 1) s.loop_count = data[1] | data[2] << 8;
+  if (data.size() >= 3 && data[0] == 1) s.loop_count = load_le16(data.data() + 1);
   return r.ok() && skip_sub_blocks(r);
 }
 
@@ -159,7 +160,7 @@ int decode_gif(std::span<const std::uint8_t> file, PixelImage& image, std::strin
   r.skip(2);
   if (!r.ok()) return 1;
   if (width > kMaxImageSide || height > kMaxImageSide || width < 1) {
-    messages.show_message_args(100091, true, file_name);
+    messages.show_message_args(msg::kPictureTooLarge, true, file_name);
     return 1;
   }
   GifState state;

@@ -1,5 +1,6 @@
 #include "image/image_loader.h"
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
 #include "platform/clock.h"
@@ -36,11 +37,11 @@ int ImageLoader::decode(int kind, const std::vector<std::uint8_t>& bytes, PixelI
       return decode_png(bytes, image, name, messages_);
     case FileKind::kJpg:
       if (decode_jpeg(bytes, image, name, messages_) == 0) return 0;
-      messages_.show_message(100210, true);
+      messages_.show_message(msg::kJpegFailed, true);
       return 1;
     case FileKind::kGif:
       if (decode_gif(bytes, image, name, messages_) == 0) return 0;
-      messages_.show_message(100215, true);
+      messages_.show_message(msg::kGifFailed, true);
       return 1;
     case FileKind::kPsd:
       return probe_psd(bytes, image, name, messages_);
@@ -79,7 +80,7 @@ int ImageLoader::load_image_file(PixelImage& image, std::string_view script_name
     const auto kind = handle.kind;
     if (kind != FileKind::kBmp && kind != FileKind::kPng && kind != FileKind::kJpg &&
         kind != FileKind::kGif && kind != FileKind::kPsd && kind != FileKind::kQcg) {
-      messages_.show_message_args(100030, true, load_command_name_, found);
+      messages_.show_message_args(msg::kWrongFileKind, true, load_command_name_, found);
       return -1;
     }
     if (resources_.read_resource(handle, found) != 0) return -1;

@@ -7,6 +7,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
 
@@ -113,7 +114,7 @@ struct JpegTarget {
 std::uint8_t* allocate_target(void* context, std::uint32_t width, std::uint32_t height) {
   auto* t = static_cast<JpegTarget*>(context);
   if (width > kMaxImageSide || height > kMaxImageSide) {
-    t->messages->show_message_args(100091, true, t->name);
+    t->messages->show_message_args(msg::kPictureTooLarge, true, t->name);
     return nullptr;
   }
   const auto w = static_cast<std::int32_t>(width);

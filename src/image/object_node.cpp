@@ -1,5 +1,6 @@
 #include "image/object_node.h"
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "base/qbn_format.h"
 
@@ -104,7 +105,7 @@ ObjectNode* find_parent(std::string_view path, ObjectNode& top, Messages& messag
     const std::string_view element = path.substr(start, slash - start);
     group = find_group_child(*group, element);
     if (group == nullptr) {
-      messages.show_message_args(100230, true, element);
+      messages.show_message_args(msg::kNoSuchGroup, true, element);
       return nullptr;
     }
     start = slash + 1;
@@ -121,7 +122,7 @@ ObjectNode* find_node(ObjectNode& top, std::string_view path, NodeKind kind, Mes
 ObjectNode* create_node(ObjectNode& top, std::string_view path, bool is_group,
                         std::int64_t order_key, Messages& messages) {
   if (path.empty()) {
-    messages.show_message(900020, true);
+    messages.show_message(msg::kPathMissing, true);
     return nullptr;
   }
   ObjectNode* parent = find_parent(path, top, messages);

@@ -1,5 +1,6 @@
 #include "image/object_path.h"
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "base/sjis.h"
 
@@ -60,7 +61,7 @@ bool copy_element(std::string& out, std::string_view w, std::size_t& i, bool spa
 }
 
 PathKind fail(std::string_view w, Messages& messages) {
-  messages.show_message_args(100242, true, w);
+  messages.show_message_args(msg::kMalformedPath, true, w);
   return PathKind::kError;
 }
 

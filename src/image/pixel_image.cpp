@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/gif_decoder.h"
 
@@ -25,16 +26,16 @@ bool allocate_pixels(PixelImage& image, std::int32_t width, std::int32_t height,
                      std::string_view file_name, Messages& messages) {
   if (width > kMaxImageSide || height > kMaxImageSide || width < 0 || height < 0) {
     messages.message_box("", kTooLargeFormat, width, height);
-    messages.show_message(100010, true);
+    messages.show_message(msg::kOutOfMemory, true);
     return false;
   }
   try {
     image.pixels.resize(pixel_buffer_size(width, height));
   } catch (const std::bad_alloc&) {
     if (file_name.empty()) {
-      messages.show_message(100010, true);
+      messages.show_message(msg::kOutOfMemory, true);
     } else {
-      messages.show_message_args(104030, true, file_name);
+      messages.show_message_args(msg::kNoMemoryForFile, true, file_name);
     }
     return false;
   }

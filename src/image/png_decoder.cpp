@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
 
@@ -94,7 +95,7 @@ struct PngTarget {
 std::uint8_t* allocate_target(void* context, std::uint32_t width, std::uint32_t height) {
   auto* t = static_cast<PngTarget*>(context);
   if (width > kMaxImageSide || height > kMaxImageSide) {
-    t->messages->show_message_args(100091, true, t->name);
+    t->messages->show_message_args(msg::kPictureTooLarge, true, t->name);
     t->refused = true;
     return nullptr;
   }
@@ -117,7 +118,7 @@ int decode_png(std::span<const std::uint8_t> file, PixelImage& image, std::strin
   PngRead state{file.data(), file.size(), 0, allocate_target, &target, 0};
   const int result = run_png(&state);
   if (result != 0) {
-    if (!target.refused) messages.show_message(100200, true);
+    if (!target.refused) messages.show_message(msg::kPngFailed, true);
     return 1;
   }
   const int type = state.colour_type;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/byte_reader.h"
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
 #include "image/qcg_format.h"
@@ -92,7 +93,7 @@ int decode_qcg(std::span<const std::uint8_t> file, PixelImage& image, std::strin
   const QcgHeader h = read_header(file);
   if (!h.magic_ok) file_check_error(messages);
   if (h.width > kMaxImageSide || h.height > kMaxImageSide || h.width < 1 || h.height < 0) {
-    messages.show_message_args(100091, true, file_name);
+    messages.show_message_args(msg::kPictureTooLarge, true, file_name);
     return 1;
   }
   const std::size_t pixel_bytes = std::size_t{4} * h.width * h.height;
@@ -120,7 +121,7 @@ int probe_psd(std::span<const std::uint8_t> file, PixelImage&, std::string_view 
   // The size (big-endian height at 14, width at 18, when the file holds 22
   // bytes) is not needed: PSD pictures are always refused.
   (void)file;
-  messages.show_message_args(100220, true, file_name);
+  messages.show_message_args(msg::kPsdUnsupported, true, file_name);
   return 1;
 }
 

@@ -25,14 +25,6 @@ std::string with_trailing_slash(std::string path) {
   return path;
 }
 
-// `folder` + '/' + `tail`, with exactly one '/' between them.
-std::string join(std::string_view folder, std::string_view tail) {
-  std::string out = without_trailing_slashes(std::string(folder));
-  if (out != "/") out.push_back('/');
-  out.append(tail);
-  return out;
-}
-
 std::string parent_folder(std::string_view path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return "./";
@@ -51,25 +43,28 @@ std::optional<std::string> absolute_env(const platform::Environment& env, const 
 
 }  // namespace
 
+std::string config_home(const platform::Environment& env) {
+  if (auto config_home = absolute_env(env, "XDG_CONFIG_HOME"))
+    return without_trailing_slashes(*config_home);
+  return platform::join_path(env.home(), ".config");
+}
+
+std::optional<std::string> user_dir(const platform::Environment& env, std::string_view key) {
+  platform::ReadResult file =
+      platform::read_file(platform::join_path(config_home(env), "user-dirs.dirs"));
+  if (file.status != platform::ReadStatus::kOk) return std::nullopt;
+  std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+  return parse_user_dir(text, key, env.home());
+}
+
 std::string app_data_folder(const platform::Environment& env) {
   if (auto data_home = absolute_env(env, "XDG_DATA_HOME"))
     return without_trailing_slashes(*data_home);
-  return join(env.home(), ".local/share");
+  return platform::join_path(env.home(), ".local/share");
 }
 
 std::string documents_folder(const platform::Environment& env) {
-  std::string home = env.home();
-  auto config_home = absolute_env(env, "XDG_CONFIG_HOME");
-  std::string dirs_file =
-      join(config_home ? *config_home : join(home, ".config"), "user-dirs.dirs");
-  platform::ReadResult file = platform::read_file(dirs_file);
-  if (file.status == platform::ReadStatus::kOk) {
-    std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-    if (auto documents = parse_user_dir(text, "XDG_DOCUMENTS_DIR", home)) {
-      return without_trailing_slashes(*documents);
-    }
-  }
-  return without_trailing_slashes(home);
+  return without_trailing_slashes(user_dir(env, "XDG_DOCUMENTS_DIR").value_or(env.home()));
 }
 
 Folders resolve_folders(const FolderInputs& inputs, const platform::Environment& env) {
@@ -93,13 +88,13 @@ void resolve_save_folder(Folders& f, int mode, const std::optional<std::string>&
   }
   switch (f.save_location_mode) {
     case 1:
-      f.save_folder = join(f.app_data_folder, save_data_tail());
+      f.save_folder = platform::join_path(f.app_data_folder, save_data_tail());
       break;
     case 2:
-      f.save_folder = join(f.documents_folder, save_data_tail());
+      f.save_folder = platform::join_path(f.documents_folder, save_data_tail());
       break;
     case 3:
-      f.save_folder = join(f.documents_folder, "My Games/" + save_data_tail());
+      f.save_folder = platform::join_path(f.documents_folder, "My Games/" + save_data_tail());
       break;
     default:
       f.save_folder = f.base_folder + "save/";

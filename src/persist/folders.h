@@ -28,6 +28,11 @@ struct Folders {
   std::string save_folder_engine;  // "save\" (inside the base folder) or "Z:\...\"
 };
 
+// $XDG_CONFIG_HOME when set and absolute, else $HOME/.config; no trailing '/'.
+std::string config_home(const platform::Environment& env);
+// The folder `key` (e.g. "XDG_PICTURES_DIR") names in config_home()'s
+// user-dirs.dirs, as written there; nullopt when the file or the key is missing.
+std::optional<std::string> user_dir(const platform::Environment& env, std::string_view key);
 // $XDG_DATA_HOME when set and absolute, else $HOME/.local/share.
 std::string app_data_folder(const platform::Environment& env);
 // XDG_DOCUMENTS_DIR from ${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/byte_reader.h"
 #include "base/byte_writer.h"
 
 namespace mireta::persist {
@@ -16,7 +17,7 @@ constexpr std::size_t kBlockHeader = 12;
 constexpr std::size_t kRecordHeader = 4 + kBlockHeader;
 
 std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return bytes::load_u32(bytes, at);
+  return load_le32(bytes.data() + at);
 }
 
 SaveFault check_header(std::span<const std::uint8_t> image) {

@@ -82,8 +82,8 @@ void finish_group(std::vector<std::uint8_t>& block) {
   std::uint64_t uncompressed = 0;
   std::size_t at = kItemHeaderSize;
   while (at < block.size()) {
-    uncompressed += kItemHeaderSize + bytes::load_u32(block, at + 8);
-    at += kItemHeaderSize + bytes::load_u32(block, at + 4);
+    uncompressed += kItemHeaderSize + load_le32(block.data() + at + 8);
+    at += kItemHeaderSize + load_le32(block.data() + at + 4);
   }
   bytes::store_u32(block, 4, static_cast<std::uint32_t>(block.size() - kItemHeaderSize));
   bytes::store_u32(block, 8, static_cast<std::uint32_t>(uncompressed));
@@ -203,8 +203,8 @@ LayerBody parse_layer_body(std::span<const std::uint8_t> body) {
     b.fault = LayerFault::kDamaged;
     return b;
   }
-  b.width = static_cast<std::int32_t>(bytes::load_u32(image, kLayerImageWidth));
-  b.height = static_cast<std::int32_t>(bytes::load_u32(image, kLayerImageHeight));
+  b.width = static_cast<std::int32_t>(load_le32(image.data() + kLayerImageWidth));
+  b.height = static_cast<std::int32_t>(load_le32(image.data() + kLayerImageHeight));
   if (b.width > 8192) {
     b.fault = LayerFault::kTooWide;
     return b;

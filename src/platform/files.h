@@ -57,6 +57,9 @@ std::vector<std::string> list_directory(const std::string& path);
 bool probe_writable(const std::string& folder);
 // Absolute, lexically normalised form of `path` (relative to the current folder).
 std::string absolute_path(const std::string& path);
+// `folder`, exactly one '/', then `name`: the folder's trailing slashes are
+// dropped first, and an empty folder counts as the root ("/name").
+std::string join_path(std::string_view folder, std::string_view name);
 
 // Positioned reads of one open file (appended blocks, packs).
 class RandomAccessFile {

@@ -30,13 +30,6 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string join(const std::string& folder, std::string_view name) {
-  std::string out = folder;
-  if (out.empty() || out.back() != '/') out.push_back('/');
-  out.append(name);
-  return out;
-}
-
 bool path_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -186,14 +179,14 @@ std::optional<std::string> resolve_path(const std::string& base, std::string_vie
     std::string_view component = relative.substr(0, slash);
     relative = slash == std::string_view::npos ? std::string_view{} : relative.substr(slash + 1);
     if (component.empty() || component == ".") continue;
-    std::string exact = join(current, component);
+    std::string exact = join_path(current, component);
     if (component == ".." || path_exists(exact)) {
       current = std::move(exact);
       continue;
     }
     std::optional<std::string> match = find_case_insensitive(current, component);
     if (!match) return std::nullopt;
-    current = join(current, *match);
+    current = join_path(current, *match);
   }
   if (!path_exists(current)) return std::nullopt;
   return current;
@@ -256,7 +249,7 @@ bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> by
 bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, int& error) {
   std::string folder = parent_folder(path);
   std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  std::string temp = join(folder, "." + name + ".tmp-XXXXXX");
+  std::string temp = join_path(folder, "." + name + ".tmp-XXXXXX");
   error = 0;
   // The first failure's error number; a write that stops short means a full disk.
   auto failed = [&error] {
@@ -312,12 +305,20 @@ std::vector<std::string> list_directory(const std::string& path) {
 }
 
 bool probe_writable(const std::string& folder) {
-  std::string temp = join(folder, ".mireta-probe-XXXXXX");
+  std::string temp = join_path(folder, ".mireta-probe-XXXXXX");
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   ::close(fd);
   ::unlink(temp.c_str());
   return true;
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+  std::string out(folder);
+  out.push_back('/');
+  out.append(name);
+  return out;
 }
 
 std::string absolute_path(const std::string& path) {
@@ -329,7 +330,7 @@ std::string absolute_path(const std::string& path) {
       cwd.resize(cwd.size() * 2);
     }
     cwd.resize(std::strlen(cwd.c_str()));
-    full = join(cwd, path);
+    full = join_path(cwd, path);
   }
   std::vector<std::string_view> parts;
   std::string_view rest = full;

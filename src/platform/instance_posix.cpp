@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/instance.h"
 
 namespace mireta::platform {
@@ -35,13 +36,8 @@ std::string hash_hex(const std::string& name) {
   return text;
 }
 
-std::string in_folder(const std::string& folder, const std::string& file) {
-  if (!folder.empty() && folder.back() == '/') return folder + file;
-  return folder + "/" + file;
-}
-
 std::string socket_path(const std::string& folder, const std::string& name) {
-  return in_folder(folder, "raise-" + hash_hex(name) + ".sock");
+  return join_path(folder, "raise-" + hash_hex(name) + ".sock");
 }
 
 // False when the path does not fit a Unix socket address.
@@ -108,7 +104,7 @@ std::optional<std::string> instance_directory(const Environment& env) {
   std::string folder;
   auto runtime = env.get("XDG_RUNTIME_DIR");
   if (runtime && !runtime->empty() && runtime->front() == '/') {
-    folder = in_folder(*runtime, "mireta");
+    folder = join_path(*runtime, "mireta");
   } else {
     folder = "/tmp/mireta-" + std::to_string(::geteuid());
   }
@@ -123,7 +119,7 @@ std::optional<std::string> instance_directory(const Environment& env) {
 
 LockResult NamedLock::acquire(const std::string& folder, const std::string& name,
                               std::unique_ptr<NamedLock>& out) {
-  std::string path = in_folder(folder, hash_hex(name));
+  std::string path = join_path(folder, hash_hex(name));
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return LockResult::kFailed;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

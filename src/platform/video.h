@@ -106,7 +106,7 @@ class Video {
   // Removes and handles every queued event. Returns false once the quit
   // event came through (the running flag of the main loop).
   virtual bool pump_events() = 0;
-  // Queues "close window N" as the window code would receive it.
+  // Queues "close window N" as the window code would receive it (any thread).
   virtual void post_close_request(int window) = 0;
   // Brings the main window forward unless it is minimised.
   virtual void raise_main_window() = 0;

@@ -6,6 +6,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include "base/ascii.h"
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "base/sjis.h"
 #include "platform/encoding.h"
@@ -16,13 +18,6 @@
 namespace mireta::resource {
 namespace {
 
-constexpr std::uint32_t kTooManyFolders = 104110;
-constexpr std::uint32_t kFoldersTooDeep = 104111;
-constexpr std::uint32_t kBadPack = 104120;
-constexpr std::uint32_t kTooManyPacks = 104130;
-constexpr std::uint32_t kTooManyEntries = 104140;
-constexpr std::uint32_t kDuplicate = 104150;
-constexpr std::uint32_t kCannotOpen = 901040;
 constexpr std::size_t kMaxFolders = 1000;
 constexpr int kMaxDepth = 32;
 constexpr std::string_view kConfigName = "qsbin\\qscfg.qbn";
@@ -33,13 +28,10 @@ struct Folder {
   int depth = 1;
 };
 
-char fold(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool less_folded(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return fold(x) < fold(y); });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return ascii::to_lower(x) < ascii::to_lower(y);
+  });
 }
 
 bool is_pack_name(const std::string& name) {
@@ -118,11 +110,11 @@ bool Scanner::scan_folder(const Folder& folder, std::deque<Folder>& queue, std::
     if (platform::is_directory(native)) {
       if (folder.depth != 1 || !same_resource_name(name, "pac")) continue;
       if (folder.depth >= kMaxDepth) {
-        messages_.show_message(kFoldersTooDeep, true);
+        messages_.show_message(msg::kFoldersTooDeep, true);
         return false;
       }
       if (++queued > kMaxFolders) {
-        messages_.show_message(kTooManyFolders, true);
+        messages_.show_message(msg::kTooManyFolders, true);
         return false;
       }
       queue.push_back(Folder{native + "/", folder.engine + "\\" + name, folder.depth + 1});
@@ -141,23 +133,24 @@ bool Scanner::scan_folder(const Folder& folder, std::deque<Folder>& queue, std::
 bool Scanner::register_pack(RegisteredPack pack) {
   auto file = platform::open_random_access(pack.native_path);
   if (!file) {
-    messages_.show_message_args(kCannotOpen, true, pack.engine_path);
+    messages_.show_message_args(msg::kPackCannotOpen, true, pack.engine_path);
     return false;
   }
   pack::HeaderResult header = pack::read_pack_header({file.get(), pack.base});
   if (header.status == pack::HeaderStatus::kNotPack) return true;  // not ours: skipped silently
   if (header.status == pack::HeaderStatus::kOldVersion) {
-    messages_.show_message_args(kBadPack, true, pack.engine_path);
+    messages_.show_message_args(msg::kPackFormatMismatch, true, pack.engine_path);
     return false;
   }
   total_entries_ += header.header.entry_count;
   if (total_entries_ > pack::kMaxEntries) {
-    messages_.show_message_args(kTooManyEntries, true,
+    messages_.show_message_args(msg::kTooManyPackEntries, true,
                                 static_cast<std::int32_t>(pack::kMaxEntries));
     return false;
   }
   if (packs_.size() >= pack::kMaxPacks) {
-    messages_.show_message_args(kTooManyPacks, true, static_cast<std::int32_t>(pack::kMaxPacks));
+    messages_.show_message_args(msg::kTooManyPacks, true,
+                                static_cast<std::int32_t>(pack::kMaxPacks));
     return false;
   }
   packs_.push_back(std::move(pack));
@@ -171,7 +164,7 @@ bool Scanner::read_entries() {
     const RegisteredPack& pack = packs_[number];
     auto file = platform::open_random_access(pack.native_path);
     if (!file) {
-      messages_.show_message_args(kCannotOpen, true, pack.engine_path);
+      messages_.show_message_args(msg::kPackCannotOpen, true, pack.engine_path);
       return false;
     }
     pack::PackLocation location{file.get(), pack.base};
@@ -183,7 +176,7 @@ bool Scanner::read_entries() {
       records = pack::read_pack_index(location, header.header);
     }
     if (!records) {
-      messages_.show_message_args(kBadPack, true, pack.engine_path);
+      messages_.show_message_args(msg::kPackFormatMismatch, true, pack.engine_path);
       return false;
     }
     if (!add_pack_entries(static_cast<std::int32_t>(number), *records)) return false;
@@ -207,7 +200,7 @@ bool Scanner::merge_entry(PackIndexEntry entry, const RegisteredPack& pack) {
   for (std::size_t t : same_hash) {
     if (disabled_[t] || !same_resource_name(entries_[t].name, entry.name)) continue;
     if (pack.update_slot == 0) {
-      messages_.show_message_args(kDuplicate, false, entry.name);
+      messages_.show_message_args(msg::kDuplicatePackEntry, false, entry.name);
       return false;
     }
     disabled_[t] = true;

@@ -1,20 +1,13 @@
 // Lookup and reading of pack entries, with the messages of each failure.
 #include "resource/pack_reader.h"
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "platform/files.h"
 #include "resource/pack_file.h"
 
 namespace mireta::resource {
-namespace {
-
-constexpr std::uint32_t kNoMemory = 104030;
-constexpr std::uint32_t kDamaged = 104100;
-constexpr std::uint32_t kInflateNoMemory = 106010;
-constexpr std::uint32_t kOutputTooSmall = 900040;
-constexpr std::uint32_t kCannotOpen = 901040;
-
-}  // namespace
+namespace {}  // namespace
 
 int PackArchiveSource::locate(std::string_view name, ResourceHandle& handle) const {
   auto position = index_->find(name);
@@ -36,7 +29,7 @@ int PackArchiveSource::read(ResourceHandle& handle, std::string_view name) const
   const RegisteredPack& pack = packs[static_cast<std::size_t>(handle.pack_number)];
   auto file = platform::open_random_access(pack.native_path);
   if (!file) {
-    messages_.show_message_args(kCannotOpen, true, pack.engine_path);
+    messages_.show_message_args(msg::kPackCannotOpen, true, pack.engine_path);
     return -3;
   }
   pack::EntryStatus status = pack::read_pack_entry(
@@ -46,19 +39,19 @@ int PackArchiveSource::read(ResourceHandle& handle, std::string_view name) const
     case pack::EntryStatus::kOk:
       return 0;
     case pack::EntryStatus::kDamaged:
-      messages_.show_message_args(kDamaged, true, pack.engine_path, name);
+      messages_.show_message_args(msg::kDamagedPackEntry, true, pack.engine_path, name);
       return -2;
     case pack::EntryStatus::kBadCompression:
-      messages_.show_message_args(kCannotOpen, true, pack.engine_path);
+      messages_.show_message_args(msg::kPackCannotOpen, true, pack.engine_path);
       return -3;
     case pack::EntryStatus::kTooLarge:
-      messages_.show_message_args(kNoMemory, true, name);
+      messages_.show_message_args(msg::kNoMemoryForFile, true, name);
       return -3;
     case pack::EntryStatus::kOutputTooSmall:
-      messages_.show_message_args(kOutputTooSmall, true, name);
+      messages_.show_message_args(msg::kInflateBufferTooSmall, true, name);
       return -2;
     case pack::EntryStatus::kInflaterFailed:
-      messages_.show_message_args(kInflateNoMemory, true, name);
+      messages_.show_message_args(msg::kNoMemoryToInflate, true, name);
       return -2;
   }
   return -2;

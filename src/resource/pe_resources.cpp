@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "base/byte_reader.h"
 #include "platform/files.h"
 
@@ -105,10 +106,6 @@ struct ResourceTree {
   bool name_equals(std::uint32_t at, std::string_view name) const;
 };
 
-char fold(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool ResourceTree::name_equals(std::uint32_t at, std::string_view name) const {
   ByteReader reader(bytes);
   if (!reader.seek(at)) return false;
@@ -116,7 +113,9 @@ bool ResourceTree::name_equals(std::uint32_t at, std::string_view name) const {
   if (length != name.size()) return false;
   for (char c : name) {
     std::uint16_t unit = reader.u16();
-    if (!reader.ok() || unit > 0x7F || fold(static_cast<char>(unit)) != fold(c)) return false;
+    if (!reader.ok() || unit > 0x7F ||
+        ascii::to_upper(static_cast<char>(unit)) != ascii::to_upper(c))
+      return false;
   }
   return true;
 }

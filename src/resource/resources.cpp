@@ -3,17 +3,13 @@
 #include <array>
 #include <utility>
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "platform/files.h"
 
 namespace mireta::resource {
 
 namespace {
-
-constexpr std::uint32_t kCannotRead = 104010;
-constexpr std::uint32_t kNoMemory = 104030;
-constexpr std::uint32_t kMissing = 104060;
-constexpr std::uint32_t kPackCannotOpen = 901040;
 
 constexpr std::array<std::string_view, 5> kImageEndings{".bmp", ".png", ".jpg", ".gif", ".psb"};
 constexpr std::array<std::string_view, 2> kSoundEndings{".wav", ".ogg"};
@@ -114,7 +110,7 @@ int Resources::read_resource(ResourceHandle& handle, std::string_view name) cons
 int Resources::take_bytes(ResourceHandle& handle, std::vector<std::uint8_t> bytes,
                           std::string_view name) const {
   if (bytes.size() > platform::kMaxWholeFileBytes) {
-    messages_.show_message_args(kNoMemory, true, name);
+    messages_.show_message_args(msg::kNoMemoryForFile, true, name);
     return -3;
   }
   handle.size = static_cast<std::int32_t>(bytes.size());
@@ -128,14 +124,14 @@ int Resources::read_loose(ResourceHandle& handle, std::string_view name) const {
     case platform::ReadStatus::kOk:
       return take_bytes(handle, std::move(result.bytes), name);
     case platform::ReadStatus::kTooLarge:
-      messages_.show_message_args(kNoMemory, true, name);
+      messages_.show_message_args(msg::kNoMemoryForFile, true, name);
       return -3;
     case platform::ReadStatus::kNotFound:
     case platform::ReadStatus::kOpenFailed:
     case platform::ReadStatus::kReadFailed:
       break;
   }
-  messages_.show_message_args(kCannotRead, true, name);
+  messages_.show_message_args(msg::kFileUnreadable, true, name);
   return -3;
 }
 
@@ -158,7 +154,7 @@ int Resources::read_cached(ResourceHandle& handle, std::string_view name) const 
     if (answer == 4) copy = cache_.copy(fresh.cache_group, fresh.cache_entry, name);
   }
   if (!copy) {
-    messages_.show_message_args(kCannotRead, true, name);
+    messages_.show_message_args(msg::kFileUnreadable, true, name);
     return -3;
   }
   handle.kind = copy->kind;
@@ -198,11 +194,11 @@ std::optional<std::vector<std::uint8_t>> Resources::read_engine_file(std::string
   ResourceHandle handle;
   int answer = locate_resource(name, handle, true);
   if (answer == 0) {
-    messages_.show_message_args(kMissing, true, name);
+    messages_.show_message_args(msg::kFileNotFound, true, name);
     return std::nullopt;
   }
   if (answer < 0) {
-    messages_.show_message_args(kPackCannotOpen, true, name);
+    messages_.show_message_args(msg::kPackCannotOpen, true, name);
     return std::nullopt;
   }
   if (read_resource(handle, name) != 0) return std::nullopt;

@@ -1,5 +1,6 @@
 // Argument decoding: evaluating each argument into its value slot and
 // applying the check code of its keyword.
+#include "base/message_numbers.h"
 #include "vm/interpreter.h"
 
 namespace mireta::vm {
@@ -29,8 +30,8 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
                         std::string_view command, std::string_view argument) {
   Messages& m = in.messages();
   auto range_error = [&](Range r) {
-    m.show_message_args_at(101000, true, command, argument, value, static_cast<std::int64_t>(r.min),
-                           static_cast<std::int64_t>(r.max));
+    m.show_message_args_at(msg::kArgumentOutOfRange, true, command, argument, value,
+                           static_cast<std::int64_t>(r.min), static_cast<std::int64_t>(r.max));
     return false;
   };
   switch (code) {
@@ -39,18 +40,18 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
     case 1:
     case 2:
       if (value >= code - 1) return true;
-      m.show_message_args_at(101010, true, command, argument, value,
+      m.show_message_args_at(msg::kArgumentBelowMinimum, true, command, argument, value,
                              static_cast<std::int64_t>(code - 1));
       return false;
     case 24:
       if (in_low_range(value, kLowWordRanges[24]) ||
           static_cast<std::uint32_t>(value) == 0xFFFFFFFFu)
         return true;
-      m.show_message_args_at(101020, true, command, argument, value);
+      m.show_message_args_at(msg::kArgumentNotColourOrNone, true, command, argument, value);
       return false;
     case 25:
       if (in_low_range(value, kLowWordRanges[25])) return true;
-      m.show_message_args_at(101030, true, command, argument, value);
+      m.show_message_args_at(msg::kArgumentNotColour, true, command, argument, value);
       return false;
     case 26:
     case 27: {
@@ -60,11 +61,12 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
     }
     case 28:
       if (value < 0) {
-        m.show_message_args_at(101220, true, command, argument, value);
+        m.show_message_args_at(msg::kArgumentNegative, true, command, argument, value);
         return false;
       }
       if (value > 3) {
-        m.show_message_args_at(101210, true, command, argument, value, std::int64_t{3});
+        m.show_message_args_at(msg::kArgumentAboveMaximum, true, command, argument, value,
+                               std::int64_t{3});
         return false;
       }
       return true;
@@ -75,16 +77,17 @@ static bool check_value(Interpreter& in, std::uint8_t code, std::int64_t value,
   }
 }
 
-int Interpreter::decode(std::uint8_t slot, bool call) {
+bool Interpreter::decode(bool call) {
   slots_.clear_map();
   const CommandRecord& cmd = command();
-  const CommandDefinition& def = program_.commands().slots[slot];
+  // Only slots of the table get a handler of their own, so the opcode is in range.
+  const CommandDefinition& def = program_.commands().slots.at(cmd.opcode);
   for (std::size_t i = 1; i <= cmd.argument_count; ++i) {
     const ArgumentRecord* arg = argument(i - 1);
     if (arg == nullptr || arg->keyword >= def.arguments.size() ||
         arg->keyword >= ValueSlots::kKeywords) {
-      messages_.show_message_at(kMsgInternal, true);
-      return -1;
+      messages_.show_message_at(msg::kEmptyCommandSlot, true);
+      return false;
     }
     const ArgumentDefinition& adef = def.arguments[arg->keyword];
     ValueSlot& s = slots_.slot(i);
@@ -96,7 +99,7 @@ int Interpreter::decode(std::uint8_t slot, bool call) {
     slots_.map(arg->keyword, i);
     const bool call_text = call && adef.type == static_cast<std::uint8_t>(ArgumentType::kText);
     auto bytes = expression(*arg, !call_text);
-    if (!bytes) return -1;
+    if (!bytes) return false;
     s.raw = *bytes;
     switch (static_cast<ArgumentType>(adef.type)) {
       case ArgumentType::kInteger:
@@ -114,10 +117,10 @@ int Interpreter::decode(std::uint8_t slot, bool call) {
         s.value = 0;
         break;
     }
-    if (!evaluator_.succeeded()) return -1;
-    if (!check_value(*this, adef.check_code, s.value, def.name, adef.name)) return -1;
+    if (!evaluator_.succeeded()) return false;
+    if (!check_value(*this, adef.check_code, s.value, def.name, adef.name)) return false;
   }
-  return 0;
+  return true;
 }
 
 }  // namespace mireta::vm

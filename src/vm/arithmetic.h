@@ -10,9 +10,8 @@
 namespace mireta::vm {
 
 // The longest text a value slot, pool buffer or element may hold; a longer
-// text is fatal 100010.
+// text is reported as out of memory (msg::kOutOfMemory).
 inline constexpr std::size_t kMaxTextBytes = 65534;
-inline constexpr std::uint32_t kMsgTextTooLong = 100010;
 
 inline constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 

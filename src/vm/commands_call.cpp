@@ -1,13 +1,13 @@
 // CALL and RETURN: call frames with parameters and results.
 #include <algorithm>
 
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
 
 namespace mireta::vm {
 namespace {
-
-constexpr std::uint8_t kSlotCall = 44, kSlotReturn = 77;
 
 // The counts of the auxiliary word, at most 16 each (the fields reach 31).
 qbn::CallCounts clamped_counts(std::uint16_t aux) {
@@ -19,6 +19,15 @@ qbn::CallCounts clamped_counts(std::uint16_t aux) {
 struct KeywordBase {
   std::size_t integers, reals, texts;
 };
+
+// CALL: the label, then up to 16 parameters of each type.
+namespace call {
+enum Keyword : std::size_t { kLabel = 0, kFirstInteger = 1, kFirstReal = 17, kFirstText = 33 };
+}
+// RETURN: up to 16 results of each type.
+namespace returns {
+enum Keyword : std::size_t { kFirstInteger = 0, kFirstReal = 16, kFirstText = 32 };
+}
 
 // Fills integer, real and text values from keywords base+0.. of the decoded
 // arguments; a missing keyword stores 0 / empty with given-flag 0.
@@ -47,19 +56,19 @@ void fill_values(Interpreter& in, qbn::CallCounts counts, KeywordBase base,
 
 const Label* call_target(Interpreter& in) {
   const ValueSlots& s = in.slots();
-  if (!s.given(0)) {
-    in.messages().show_message_at(kMsgInternal, true);
+  if (!s.given(call::kLabel)) {
+    in.messages().show_message_at(msg::kEmptyCommandSlot, true);
     return nullptr;
   }
   const ArgumentRecord* arg = nullptr;
   for (std::size_t p = 0; p < in.command().argument_count; ++p) {
     const ArgumentRecord* a = in.argument(p);
-    if (a != nullptr && a->keyword == 0) arg = a;
+    if (a != nullptr && a->keyword == call::kLabel) arg = a;
   }
   const std::uint16_t index = arg != nullptr ? arg->label_word() : 0;
-  if (index == 0) return in.find_label_or_report(s.text(0));
+  if (index == 0) return in.find_label_or_report(s.text(call::kLabel));
   if (index >= in.program().labels().size()) {
-    in.messages().show_message_at(kMsgInternal, true);
+    in.messages().show_message_at(msg::kEmptyCommandSlot, true);
     return nullptr;
   }
   return &in.program().labels()[index];
@@ -67,17 +76,18 @@ const Label* call_target(Interpreter& in) {
 
 }  // namespace
 
-int cmd_call(Interpreter& in) {
-  if (in.decode_call_arguments(kSlotCall) != 0) return -1;
+Step cmd_call(Interpreter& in) {
+  if (!in.decode_call_arguments()) return Step::kError;
   TaskRecord& t = in.task();
   const int d = t.call_depth;
-  if (d + 1 >= kMaxDepth) return in.report_too_deep(kSlotCall);
+  if (d + 1 >= kMaxDepth) return in.report_too_deep(qbn::kSlotCall);
   CallFrame& callee = t.frame(d + 1);
-  fill_values(in, clamped_counts(in.command().aux), {1, 17, 33}, callee.integer_parameters,
+  fill_values(in, clamped_counts(in.command().aux),
+              {call::kFirstInteger, call::kFirstReal, call::kFirstText}, callee.integer_parameters,
               callee.real_parameters, callee.text_parameters);
-  if (!in.evaluator().succeeded()) return -1;
+  if (!in.evaluator().succeeded()) return Step::kError;
   const Label* label = call_target(in);
-  if (label == nullptr) return -1;
+  if (label == nullptr) return Step::kError;
   CallFrame& caller = t.frame(d);
   caller.return_index = in.command_index() + 1;
   caller.return_script = t.script_number;
@@ -85,25 +95,26 @@ int cmd_call(Interpreter& in) {
   caller.saved_conditional_depth = static_cast<std::uint8_t>(t.conditional_depth);
   caller.saved_loop_depth = static_cast<std::uint8_t>(t.loop_depth);
   t.call_depth = d + 1;
-  return in.go_to_label(t, *label) ? 0 : -1;
+  return next_or_error(in.go_to_label(t, *label));
 }
 
-int cmd_return(Interpreter& in) {
+Step cmd_return(Interpreter& in) {
   TaskRecord& t = in.task();
   const int d = t.call_depth;
   if (d == 0) {
-    if (t.system != 0) return in.report_no_block(kSlotReturn, kSlotCall);
+    if (t.system != 0) return in.report_no_block(qbn::kSlotCall);
     in.remove_task(in.task_node());
-    return -1;
+    return Step::kWait;
   }
-  if (in.decode_arguments(kSlotReturn) != 0) return -1;
+  if (!in.decode_arguments()) return Step::kError;
   CallFrame& caller = t.frame(d - 1);
-  fill_values(in, clamped_counts(in.command().aux), {0, 16, 32}, caller.integer_results,
-              caller.real_results, caller.text_results);
-  if (!in.evaluator().succeeded()) return -1;
+  fill_values(in, clamped_counts(in.command().aux),
+              {returns::kFirstInteger, returns::kFirstReal, returns::kFirstText},
+              caller.integer_results, caller.real_results, caller.text_results);
+  if (!in.evaluator().succeeded()) return Step::kError;
   t.call_depth = d - 1;
-  if (!in.switch_script(t, caller.return_script)) return -1;
-  return in.jump_to(caller.return_index) ? 0 : -1;
+  if (!in.switch_script(t, caller.return_script)) return Step::kError;
+  return next_or_error(in.jump_to(caller.return_index));
 }
 
 }  // namespace mireta::vm

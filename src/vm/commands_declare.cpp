@@ -1,19 +1,19 @@
 // INT_DECLARE, REAL_DECLARE and STR_DECLARE: dimensions and a first value.
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
 #include "vm/commands.h"
 #include "vm/interpreter.h"
 
 namespace mireta::vm {
 namespace {
 
-constexpr std::uint8_t kSlotReal = 26, kSlotInt = 51, kSlotText = 90;
-
 // Reads the declared variable and its dimension list from the first argument
 // and gives the variable those dimensions. nullptr after a message.
-Variable* declared_variable(Interpreter& in, std::uint8_t slot) {
-  if (in.decode_arguments(slot) != 0) return nullptr;
+Variable* declared_variable(Interpreter& in) {
+  if (!in.decode_arguments()) return nullptr;
   const ArgumentRecord* arg = in.argument(0);
   if (arg == nullptr) {
-    in.messages().show_message_at(kMsgInternal, true);
+    in.messages().show_message_at(msg::kEmptyCommandSlot, true);
     return nullptr;
   }
   auto bytes = in.expression(*arg);
@@ -25,11 +25,11 @@ Variable* declared_variable(Interpreter& in, std::uint8_t slot) {
   if (!ev.succeeded()) return nullptr;
   const std::uint32_t v = ev.last_reference().variable;
   if (v < kFirstScriptVariable || !in.variables().exists(v)) {
-    in.messages().show_message_at(kMsgNoVariable, true);
+    in.messages().show_message_at(msg::kNoSuchVariable, true);
     return nullptr;
   }
   if (ev.index_count() > qbn::kMaxDimensions) {
-    in.messages().show_message_at(kMsgIndexCount, true);
+    in.messages().show_message_at(msg::kWrongIndexCount, true);
     return nullptr;
   }
   Variable& var = in.variables()[v];
@@ -52,34 +52,34 @@ std::optional<ExpressionBytes> initial_value(Interpreter& in, bool& failed) {
 // Runs the declaration. When the new shape is refused (101100, 101110) the
 // old storage and element count stay, so no index can reach past them.
 template <typename Assign>
-int declare(Interpreter& in, std::uint8_t slot, Assign assign) {
-  Variable* var = declared_variable(in, slot);
-  if (var == nullptr) return -1;
+Step declare(Interpreter& in, Assign assign) {
+  Variable* var = declared_variable(in);
+  if (var == nullptr) return Step::kError;
   bool failed = false;
   auto value = initial_value(in, failed);
-  if (failed) return -1;
+  if (failed) return Step::kError;
   const std::uint8_t kind = value ? in.argument(1)->evaluator_kind : 1;
-  return assign(*var, value, kind) ? 0 : -1;
+  return next_or_error(assign(*var, value, kind));
 }
 
 }  // namespace
 
-int cmd_int_declare(Interpreter& in) {
-  return declare(in, kSlotInt, [&in](Variable& var, auto value, std::uint8_t kind) {
+Step cmd_int_declare(Interpreter& in) {
+  return declare(in, [&in](Variable& var, auto value, std::uint8_t kind) {
     const std::int64_t v = value ? in.evaluator().integer(*value, kind) : 0;
     return in.evaluator().succeeded() && set_whole_integer(var, v, in.messages());
   });
 }
 
-int cmd_real_declare(Interpreter& in) {
-  return declare(in, kSlotReal, [&in](Variable& var, auto value, std::uint8_t kind) {
+Step cmd_real_declare(Interpreter& in) {
+  return declare(in, [&in](Variable& var, auto value, std::uint8_t kind) {
     const double v = value ? in.evaluator().real(*value, kind) : 0.0;
     return in.evaluator().succeeded() && set_whole_real(var, v, in.messages());
   });
 }
 
-int cmd_str_declare(Interpreter& in) {
-  return declare(in, kSlotText, [&in](Variable& var, auto value, std::uint8_t) {
+Step cmd_str_declare(Interpreter& in) {
+  return declare(in, [&in](Variable& var, auto value, std::uint8_t) {
     std::string& text = in.scratch_text();
     text.clear();
     if (value) in.evaluator().text(*value, 3, text);

@@ -1,4 +1,6 @@
 // LET: assignment to whole variables, elements and system variables.
+#include "base/byte_reader.h"
+#include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "vm/assignment_operators.h"
 #include "vm/commands.h"
@@ -7,8 +9,6 @@
 namespace mireta::vm {
 namespace {
 
-constexpr std::uint32_t kMsgReadOnly = 101150;
-constexpr std::uint32_t kMsgIndirectType = 108230;
 constexpr std::size_t kMaxBasePath = 255;
 
 struct LetContext {
@@ -20,11 +20,11 @@ struct LetContext {
 
   Evaluator& ev() { return in.evaluator(); }
   VariableStore& vars() { return in.variables(); }
-  int fail(std::uint32_t number) {
+  Step fail(std::uint32_t number) {
     in.messages().show_message_at(number, true);
-    return -1;
+    return Step::kError;
   }
-  int done() { return ev().succeeded() ? 0 : -1; }
+  Step done() { return next_or_error(ev().succeeded()); }
   // The value as text (empty when it is a number).
   std::string& text_value() {
     std::string& buf = in.scratch_text();
@@ -34,68 +34,68 @@ struct LetContext {
   }
 };
 
-int let_whole(LetContext& c) {
+Step let_whole(LetContext& c) {
   Variable& var = c.vars()[c.target.variable];
   Messages& m = c.in.messages();
   bool ok = true;
   switch (static_cast<ValueType>(var.value_type)) {
     case ValueType::kInteger: {
       const std::int64_t v = c.ev().integer(c.value, c.kind);
-      if (!c.ev().succeeded()) return -1;
+      if (!c.ev().succeeded()) return Step::kError;
       ok = set_whole_integer(var, v, m);
       break;
     }
     case ValueType::kReal: {
       const double v = c.ev().real(c.value, c.kind);
-      if (!c.ev().succeeded()) return -1;
+      if (!c.ev().succeeded()) return Step::kError;
       ok = set_whole_real(var, v, m);
       break;
     }
     case ValueType::kText: {
       const std::string& v = c.text_value();
-      if (!c.ev().succeeded()) return -1;
+      if (!c.ev().succeeded()) return Step::kError;
       ok = set_whole_text(var, v, m);
       break;
     }
     default:
-      return c.fail(kMsgWrongValueType);
+      return c.fail(msg::kWrongValueType);
   }
-  return ok ? 0 : -1;
+  return next_or_error(ok);
 }
 
-int let_element(LetContext& c) {
+Step let_element(LetContext& c) {
   const std::uint32_t v = c.target.variable;
   const std::uint64_t e = static_cast<std::uint32_t>(c.target.element);
   switch (c.vars().value_type(v)) {
     case ValueType::kInteger: {
       const std::int64_t value = c.ev().integer(c.value, c.kind);
-      if (!c.ev().succeeded()) return -1;
+      if (!c.ev().succeeded()) return Step::kError;
       Variable& var = c.vars()[v];
       const auto index = static_cast<std::uint32_t>(e);
       if ((index & 0x80000000u) == 0 && index < static_cast<std::uint64_t>(var.element_count))
         var.integers[index] = apply_integer_operator(c.op, var.integers[index], value);
-      return 0;
+      return Step::kNext;
     }
     case ValueType::kReal: {
       const double value = c.ev().always_real(c.value);
-      if (!c.ev().succeeded()) return -1;
+      if (!c.ev().succeeded()) return Step::kError;
       const double next = apply_real_operator(c.op, c.vars().get_real(v, e), value);
-      return c.vars().set_real(v, e, next) ? 0 : -1;
+      return next_or_error(c.vars().set_real(v, e, next));
     }
     case ValueType::kText: {
-      if (c.op > 1) return c.fail(kMsgWrongValueType);
+      if (c.op > 1) return c.fail(msg::kWrongValueType);
       std::string& text = c.text_value();
-      if (!c.ev().succeeded()) return -1;
+      if (!c.ev().succeeded()) return Step::kError;
       if (c.op == 1) {
         std::string current;
         current.assign(c.vars().get_text(v, e, current));
-        if (current.size() + text.size() > kMaxTextBytes) return c.fail(kMsgTextTooLong);
+        if (current.size() + text.size() > kMaxTextBytes) return c.fail(msg::kOutOfMemory);
         text.insert(0, current);
       }
-      return c.vars().set_text(v, e, text) ? 0 : -1;
+      return next_or_error(c.vars().set_text(v, e, text));
     }
     default:
-      return c.fail(kMsgWrongValueType);
+      return c.fail(msg::kWrongValueType);
   }
 }
 
@@ -108,9 +108,9 @@ std::optional<std::pair<std::uint32_t, std::uint64_t>> referenced(LetContext& c)
                         static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.target.element)));
 }
 
-int let_system_integer(LetContext& c) {
+Step let_system_integer(LetContext& c) {
   const std::int64_t value = c.ev().integer(c.value, c.kind);
-  if (!c.ev().succeeded()) return -1;
+  if (!c.ev().succeeded()) return Step::kError;
   const std::uint32_t v = c.target.variable;
   const std::uint64_t e = c.target.element;
   EngineSettings& s = c.in.settings();
@@ -119,11 +119,11 @@ int let_system_integer(LetContext& c) {
     s.drop_count = static_cast<std::uint32_t>(value);
   } else if (v == 50) {
     auto ref = referenced(c);
-    if (!ref) return 0;
-    if (c.vars().value_type(ref->first) != ValueType::kInteger) return c.fail(kMsgIndirectType);
+    if (!ref) return Step::kNext;
+    if (c.vars().value_type(ref->first) != ValueType::kInteger) return c.fail(msg::kIndirectTypeMismatch);
     const std::int64_t next =
         apply_integer_operator(c.op, c.vars().get_integer(ref->first, ref->second), value);
-    return c.vars().set_integer(ref->first, ref->second, next) ? 0 : -1;
+    return next_or_error(c.vars().set_integer(ref->first, ref->second, next));
   } else if (v == 53) {
     auto& params = t.frame(t.call_depth).integer_parameters;
     if (e < params.count && e < kCallValues)
@@ -135,20 +135,20 @@ int let_system_integer(LetContext& c) {
   } else if (v >= 144 && v <= 414) {
     c.in.set_input_value(v, e, value);
   } else {
-    return c.fail(kMsgReadOnly);
+    return c.fail(msg::kReadOnlyVariable);
   }
-  return 0;
+  return Step::kNext;
 }
 
-int let_system_real(LetContext& c) {
+Step let_system_real(LetContext& c) {
   const double value = c.ev().real(c.value, c.kind);
-  if (!c.ev().succeeded()) return -1;
+  if (!c.ev().succeeded()) return Step::kError;
   const std::uint64_t e = c.target.element;
   if (c.target.variable == 51) {
     auto ref = referenced(c);
-    if (!ref) return 0;
-    if (c.vars().value_type(ref->first) != ValueType::kReal) return c.fail(kMsgIndirectType);
-    return c.vars().set_real(ref->first, ref->second, value) ? 0 : -1;
+    if (!ref) return Step::kNext;
+    if (c.vars().value_type(ref->first) != ValueType::kReal) return c.fail(msg::kIndirectTypeMismatch);
+    return next_or_error(c.vars().set_real(ref->first, ref->second, value));
   }
   if (c.target.variable == 54) {
     TaskRecord& t = c.in.task();
@@ -157,7 +157,7 @@ int let_system_real(LetContext& c) {
       params.values[e] =
           c.op == 4 ? params.values[e] / value : apply_real_operator(c.op, params.values[e], value);
   }
-  return 0;
+  return Step::kNext;
 }
 
 void set_base_path(std::string& path, std::string_view text) {
@@ -170,61 +170,61 @@ void set_base_path(std::string& path, std::string_view text) {
   path.assign(text.substr(0, end));
 }
 
-int let_system_text(LetContext& c) {
+Step let_system_text(LetContext& c) {
   const std::string& text = c.text_value();
-  if (!c.ev().succeeded()) return -1;
+  if (!c.ev().succeeded()) return Step::kError;
   EngineSettings& s = c.in.settings();
   switch (c.target.variable) {
     case 52: {
       auto ref = referenced(c);
-      if (!ref) return 0;
-      if (c.vars().value_type(ref->first) != ValueType::kText) return c.fail(kMsgIndirectType);
-      return c.vars().set_text(ref->first, ref->second, text) ? 0 : -1;
+      if (!ref) return Step::kNext;
+      if (c.vars().value_type(ref->first) != ValueType::kText) return c.fail(msg::kIndirectTypeMismatch);
+      return next_or_error(c.vars().set_text(ref->first, ref->second, text));
     }
     case 122:
       s.message_text = text;
-      return 0;
+      return Step::kNext;
     case 123:
       s.message_step = text;
-      return 0;
+      return Step::kNext;
     case 128:
       set_base_path(c.in.trees().display.base_path, text);
-      return 0;
+      return Step::kNext;
     case 131:
       set_base_path(c.in.trees().menu.base_path, text);
-      return 0;
+      return Step::kNext;
     default:
-      return c.fail(kMsgReadOnly);
+      return c.fail(msg::kReadOnlyVariable);
   }
 }
 
 // A target written as one plain variable operand needs no evaluation.
 std::optional<VariableReference> plain_target(ExpressionBytes b) {
   if (b.size() != 6 || b[1] != 3 || b[2] != 0 || (b[0] != 'H' && b[0] != 'v')) return std::nullopt;
-  return VariableReference{static_cast<std::uint32_t>(b[4] | (b[5] << 8)), 0, b[0] == 'v'};
+  return VariableReference{load_le16(b.data() + 4), 0, b[0] == 'v'};
 }
 
 }  // namespace
 
-int cmd_let(Interpreter& in) {
+Step cmd_let(Interpreter& in) {
   const ArgumentRecord* target = in.argument(0);
   const ArgumentRecord* value = in.argument(1);
   if (target == nullptr || value == nullptr) return default_handler(in);
   auto target_bytes = in.expression(*target);
   auto value_bytes = in.expression(*value);
-  if (!target_bytes || !value_bytes) return -1;
+  if (!target_bytes || !value_bytes) return Step::kError;
   std::optional<VariableReference> plain = plain_target(*target_bytes);
   if (!plain) {
     in.evaluator().integer(*target_bytes, target->evaluator_kind);
-    if (!in.evaluator().succeeded()) return -1;
+    if (!in.evaluator().succeeded()) return Step::kError;
     plain = in.evaluator().last_reference();
   }
   LetContext c{in, *plain, target->aux, *value_bytes, value->evaluator_kind};
   if (c.target.variable >= kFirstScriptVariable) {
-    if (!in.variables().exists(c.target.variable)) return c.fail(kMsgNoVariable);
+    if (!in.variables().exists(c.target.variable)) return c.fail(msg::kNoSuchVariable);
     return c.target.whole ? let_whole(c) : let_element(c);
   }
-  if (c.target.whole) return 0;
+  if (c.target.whole) return Step::kNext;
   switch (system_variable_type(c.target.variable)) {
     case ValueType::kReal:
       return let_system_real(c);

@@ -10,9 +10,6 @@
 namespace mireta::vm {
 namespace {
 
-constexpr std::uint8_t kSlotMath = 61;
-constexpr std::uint8_t kSlotViewCalc = 62;
-
 enum MathKeyword : std::size_t {
   kResult = 0,
   kA = 1,
@@ -137,28 +134,32 @@ bool needs_missing_operand(const ValueSlots& s, std::size_t selector) {
 
 }  // namespace
 
-int cmd_math(Interpreter& in) {
-  if (in.decode_arguments(kSlotMath) != 0) return -1;
+Step cmd_math(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
-  if (!s.given(kResult)) return 0;
+  if (!s.given(kResult)) return Step::kNext;
   const VariableReference target = s.reference(kResult);
   for (std::size_t selector : kSelectorOrder) {
     if (!s.given(selector)) continue;
-    if (needs_missing_operand(s, selector)) return 0;
+    if (needs_missing_operand(s, selector)) return Step::kNext;
     VariableStore& vars = in.variables();
     if (selector == kRandom || selector == kCrc) {
       auto value = integer_result(in, selector);
-      if (!value) return -1;
-      return vars.set_integer(target.variable, target.element, *value) ? 0 : -1;
+      if (!value) return Step::kError;
+      return next_or_error(vars.set_integer(target.variable, target.element, *value));
     }
     auto value = real_result(in, selector);
-    if (!value) return -1;
-    return vars.set_real(target.variable, target.element, *value) ? 0 : -1;
+    if (!value) return Step::kError;
+    return next_or_error(vars.set_real(target.variable, target.element, *value));
   }
-  return 0;
+  return Step::kNext;
 }
 
 namespace {
+
+namespace view_calc {
+enum Keyword : std::size_t { kIntParams = 0, kRealParams = 1 };
+}
 
 // VIEW_CALC's inputs: elements beyond an array read as 0.
 struct ViewInputs {
@@ -201,17 +202,18 @@ std::array<double, 4> view_results(const ViewInputs& v) {
 
 }  // namespace
 
-int cmd_view_calc(Interpreter& in) {
-  if (in.decode_arguments(kSlotViewCalc) != 0) return -1;
+Step cmd_view_calc(Interpreter& in) {
+  using namespace view_calc;
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
-  if (!s.given(0) || !s.given(1)) return 0;
+  if (!s.given(kIntParams) || !s.given(kRealParams)) return Step::kNext;
   VariableStore& vars = in.variables();
-  const std::uint32_t rv = s.reference(1).variable;
+  const std::uint32_t rv = s.reference(kRealParams).variable;
   const std::array<double, 4> out =
-      view_results(read_view_inputs(vars, s.reference(0).variable, rv));
+      view_results(read_view_inputs(vars, s.reference(kIntParams).variable, rv));
   for (std::size_t k = 0; k < out.size(); ++k)
-    if (!vars.set_real(rv, 31 + k, out[k])) return -1;
-  return 0;
+    if (!vars.set_real(rv, 31 + k, out[k])) return Step::kError;
+  return Step::kNext;
 }
 
 }  // namespace mireta::vm

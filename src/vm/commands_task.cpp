@@ -1,4 +1,6 @@
 // TASK, TASK_END and TASK_QUERY: script tasks in the task tree.
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "image/object_path.h"
 #include "vm/arithmetic.h"
@@ -9,9 +11,42 @@
 namespace mireta::vm {
 namespace {
 
-constexpr std::uint8_t kSlotTask = 93, kSlotTaskEnd = 94, kSlotTaskQuery = 95;
-constexpr std::uint32_t kMsgBadName = 101293, kMsgNoTask = 101400, kMsgSystemTask = 101420;
-constexpr std::uint32_t kMsgBadState = 900000, kMsgStateScript = 102130;
+// TASK, TASK_END and TASK_QUERY name the task with keyword 0.
+namespace task {
+enum Keyword : std::size_t {
+  kName = 0,
+  kRunA = 1,
+  kRunB = 2,
+  kOrder = 3,
+  kFirstInteger = 4,  // 10 integer parameters
+  kFirstReal = 14,    // 10 real parameters
+  kLabel = 34,
+  kState = 35,
+  kRunNow = 37,
+};
+}
+namespace task_query {
+enum Keyword : std::size_t {
+  kName = 0,
+  kResult = 1,
+  kExists = 2,
+  kRunA = 3,
+  kRunB = 4,
+  kOrder = 5,
+  kScriptName = 6,
+  kScriptNumber = 7,
+  kLine = 8,
+  kBaseScriptName = 9,
+  kBaseScriptNumber = 10,
+  kBaseLine = 11,
+  kBlockId1 = 12,
+  kBlockId2 = 13,
+  kIfDepth = 16,
+  kCallDepth = 17,
+  kLoopDepth = 18,
+  kState = 19,
+};
+}
 
 struct Named {
   bool ok = false;
@@ -20,20 +55,20 @@ struct Named {
   bool group = false;
 };
 
-// Resolves keyword 0 (absent: the current task). ok = false after 101293.
+// Resolves the task's name (absent: the current task). ok = false after 101293.
 Named named_task(Interpreter& in, std::uint8_t slot) {
   Named n;
-  if (!in.slots().given(0)) {
+  if (!in.slots().given(task::kName)) {
     n.ok = true;
     n.node = &in.task_node();
     return n;
   }
   image::ObjectTree& tree = in.trees().task;
-  const std::string_view text = in.slots().text(0);
+  const std::string_view text = in.slots().text(task::kName);
   const image::PathKind kind =
       image::resolve_path(n.path, text, tree.base_path, false, in.messages());
   if (kind == image::PathKind::kError || n.path.empty()) {
-    in.messages().show_message_args_at(kMsgBadName, true, in.command_name(slot), text);
+    in.messages().show_message_args_at(msg::kMalformedTaskName, true, in.command_name(slot), text);
     return n;
   }
   n.group = kind == image::PathKind::kGroup;
@@ -67,7 +102,8 @@ std::int64_t apply_order(std::int64_t current, std::uint8_t op, std::int64_t val
 
 void reorder(Interpreter& in, image::ObjectNode& node) {
   const ValueSlots& s = in.slots();
-  image::set_order_key(node, apply_order(node.order_key, s.op(3), s.integer(3)));
+  image::set_order_key(node,
+                       apply_order(node.order_key, s.op(task::kOrder), s.integer(task::kOrder)));
 }
 
 std::optional<std::uint32_t> script_by_name(Interpreter& in, std::string_view name) {
@@ -85,27 +121,28 @@ bool index_in(Interpreter& in, std::uint32_t script, std::int32_t index) {
 }
 
 // Checks everything the state names before the task changes at all.
-int restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
+Step restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
   auto state = parse_task_state(text);
   if (!state) {
-    in.messages().show_message_at(kMsgBadState, true);
-    return -1;
+    in.messages().show_message_at(msg::kDamagedData, true);
+    return Step::kError;
   }
   auto script = script_by_name(in, state->script_name);
   if (!script) {
-    in.messages().show_message_args_at(kMsgStateScript, true, in.command_name(kSlotTask),
+    in.messages().show_message_args_at(msg::kTaskScriptNotFound, true,
+                                       in.command_name(qbn::kSlotTask),
                                        std::string_view(state->script_name));
-    return -1;
+    return Step::kError;
   }
   bool valid = index_in(in, *script, state->next_index);
   for (const auto& f : state->frames)
     valid = valid && f.return_script < in.script_count() &&
             index_in(in, f.return_script, f.return_index);
   if (!valid) {
-    if (!in.quitting()) in.messages().show_message_at(kMsgBadState, true);
-    return -1;
+    if (!in.quitting()) in.messages().show_message_at(msg::kDamagedData, true);
+    return Step::kError;
   }
-  if (!in.switch_script(task, *script)) return -1;
+  if (!in.switch_script(task, *script)) return Step::kError;
   std::copy(state->conditionals.begin(), state->conditionals.end(), task.conditionals.begin());
   std::copy(state->loops.begin(), state->loops.end(), task.loops.begin());
   for (std::size_t i = 0; i < state->frames.size(); ++i) {
@@ -120,7 +157,7 @@ int restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
   task.loop_depth = static_cast<int>(state->loops.size());
   task.message_block[0] = state->message_block;
   task.next_index = state->next_index;
-  return 0;
+  return Step::kNext;
 }
 
 void set_task_parameters(Interpreter& in, TaskRecord& task) {
@@ -129,72 +166,80 @@ void set_task_parameters(Interpreter& in, TaskRecord& task) {
   task.real_parameters.fill(0.0);
   for (auto& t : task.text_parameters) t.clear();
   for (std::size_t i = 0; i < 10; ++i) {
-    if (s.given(4 + i)) task.integer_parameters[i] = s.integer(4 + i);
-    if (s.given(14 + i)) {
-      const ValueSlot& slot = s.keyword(14 + i);
+    if (s.given(task::kFirstInteger + i))
+      task.integer_parameters[i] = s.integer(task::kFirstInteger + i);
+    if (s.given(task::kFirstReal + i)) {
+      const ValueSlot& slot = s.keyword(task::kFirstReal + i);
       task.real_parameters[i] = in.evaluator().real(slot.raw, slot.kind);
     }
   }
 }
 
-// Keyword 34: start the task at a label, creating its node when missing.
-int start_at_label(Interpreter& in, Named& n) {
+// Starts the task at its label, creating its node when missing.
+Step start_at_label(Interpreter& in, Named& n) {
+  using namespace task;
   const ValueSlots& s = in.slots();
-  const Label* label = in.find_label_or_report(s.text(34));
-  if (label == nullptr) return -1;
+  const Label* label = in.find_label_or_report(s.text(kLabel));
+  if (label == nullptr) return Step::kError;
   if (n.node == nullptr) {
-    const std::int64_t order = s.given(3) ? apply_order(1, s.op(3), s.integer(3)) : 1;
+    const std::int64_t order =
+        s.given(kOrder) ? apply_order(1, s.op(kOrder), s.integer(kOrder)) : 1;
     n.node = image::create_node(in.trees().task.top, n.path, n.group, order, in.messages());
-    if (n.node == nullptr) return -1;
+    if (n.node == nullptr) return Step::kError;
   }
   TaskRecord* task = in.record_of(*n.node);
   if (task == nullptr) task = &in.create_task(*n.node);
-  if (!in.go_to_label(*task, *label)) return -1;
+  if (!in.go_to_label(*task, *label)) return Step::kError;
   set_task_parameters(in, *task);
-  return 0;
+  return Step::kNext;
 }
 
 }  // namespace
 
-int cmd_task(Interpreter& in) {
-  if (in.decode_arguments(kSlotTask) != 0) return -1;
+Step cmd_task(Interpreter& in) {
+  using namespace task;
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
-  Named n = named_task(in, kSlotTask);
-  if (!n.ok) return -1;
-  if (s.given(3) && n.node != nullptr) reorder(in, *n.node);
-  if (n.node == nullptr && !s.given(34)) {
-    in.messages().show_message_args_at(kMsgNoTask, true, in.command_name(kSlotTask), n.path);
-    return -1;
+  Named n = named_task(in, qbn::kSlotTask);
+  if (!n.ok) return Step::kError;
+  if (s.given(kOrder) && n.node != nullptr) reorder(in, *n.node);
+  if (n.node == nullptr && !s.given(kLabel)) {
+    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(qbn::kSlotTask),
+                                       n.path);
+    return Step::kError;
   }
-  if (s.given(34) && start_at_label(in, n) != 0) return -1;
+  if (s.given(kLabel) && start_at_label(in, n) != Step::kNext) return Step::kError;
   TaskRecord* task = in.record_of(*n.node);
   if (task == nullptr) task = &in.create_task(*n.node);
-  if (s.given(1)) task->run_switch_a = s.low_byte(1);
-  if (s.given(2)) task->run_switch_b = s.low_byte(2);
-  if (s.given(35) && restore_state(in, *task, s.text(35)) != 0) return -1;
-  if (s.given(37)) {
+  if (s.given(kRunA)) task->run_switch_a = s.low_byte(kRunA);
+  if (s.given(kRunB)) task->run_switch_b = s.low_byte(kRunB);
+  if (s.given(kState) && restore_state(in, *task, s.text(kState)) != Step::kNext)
+    return Step::kError;
+  if (s.given(kRunNow)) {
     in.host().request_run_again();
-    if (s.given(3)) reorder(in, *n.node);
+    if (s.given(kOrder)) reorder(in, *n.node);
   }
-  return 0;
+  return Step::kNext;
 }
 
-int cmd_task_end(Interpreter& in) {
-  if (in.decode_arguments(kSlotTaskEnd) != 0) return -1;
-  Named n = named_task(in, kSlotTaskEnd);
-  if (!n.ok) return -1;
+Step cmd_task_end(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
+  Named n = named_task(in, qbn::kSlotTaskEnd);
+  if (!n.ok) return Step::kError;
   if (n.node == nullptr) {
-    in.messages().show_message_args_at(kMsgNoTask, true, in.command_name(kSlotTaskEnd), n.path);
-    return -1;
+    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(qbn::kSlotTaskEnd),
+                                       n.path);
+    return Step::kError;
   }
   TaskRecord* task = in.record_of(*n.node);
   if ((task != nullptr && task->system != 0) || n.node->name == "SYSTEM") {
-    in.messages().show_message_args_at(kMsgSystemTask, true, in.command_name(kSlotTaskEnd));
-    return -1;
+    in.messages().show_message_args_at(msg::kEndingSystemTask, true,
+                                       in.command_name(qbn::kSlotTaskEnd));
+    return Step::kError;
   }
   const bool current = n.node == &in.task_node();
   in.remove_task(*n.node);
-  return current ? -1 : 0;
+  return current ? Step::kWait : Step::kNext;
 }
 
 namespace {
@@ -206,33 +251,34 @@ std::string_view script_name(Interpreter& in, std::uint32_t n) {
 
 // The numeric answer of TASK_QUERY keyword k, for a task on `node`.
 std::int64_t query_number(Interpreter& in, image::ObjectNode& node, TaskRecord& t, std::size_t k) {
+  using namespace task_query;
   const bool called = t.call_depth > 0;
   switch (k) {
-    case 2:
+    case kExists:
       return 1;
-    case 3:
+    case kRunA:
       return t.run_switch_a;
-    case 4:
+    case kRunB:
       return t.run_switch_b;
-    case 5:
+    case kOrder:
       return node.order_key;
-    case 7:
+    case kScriptNumber:
       return t.script_number;
-    case 8:
+    case kLine:
       return t.last_line;
-    case 10:
+    case kBaseScriptNumber:
       return called ? t.frame(0).return_script : t.script_number;
-    case 11:
+    case kBaseLine:
       return called ? t.frame(0).call_line : t.last_line;
-    case 12:
+    case kBlockId1:
       return t.message_block[0];
-    case 13:
+    case kBlockId2:
       return t.message_block[1];
-    case 16:
+    case kIfDepth:
       return t.conditional_depth;
-    case 17:
+    case kCallDepth:
       return t.call_depth;
-    case 18:
+    case kLoopDepth:
       return t.loop_depth;
     default:
       (void)in;
@@ -242,35 +288,36 @@ std::int64_t query_number(Interpreter& in, image::ObjectNode& node, TaskRecord& 
 
 }  // namespace
 
-int cmd_task_query(Interpreter& in) {
-  if (in.decode_arguments(kSlotTaskQuery) != 0) return -1;
+Step cmd_task_query(Interpreter& in) {
+  using namespace task_query;
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
-  Named n = named_task(in, kSlotTaskQuery);
-  if (!n.ok) return -1;
-  const VariableReference r = s.reference(1);
+  Named n = named_task(in, qbn::kSlotTaskQuery);
+  if (!n.ok) return Step::kError;
+  const VariableReference r = s.reference(kResult);
   VariableStore& vars = in.variables();
   const bool text_target = vars.value_type(r.variable) == ValueType::kText;
   TaskRecord* t = n.node != nullptr ? in.record_of(*n.node) : nullptr;
   if (t == nullptr)
-    return (text_target ? vars.set_text(r.variable, r.element, "")
-                        : vars.set_integer(r.variable, r.element, 0))
-               ? 0
-               : -1;
-  for (std::size_t k : {2, 3, 4, 5, 6, 9, 8, 11, 12, 13, 16, 17, 18, 7, 10, 19}) {
+    return next_or_error((text_target ? vars.set_text(r.variable, r.element, "")
+                                      : vars.set_integer(r.variable, r.element, 0)));
+  for (std::size_t k :
+       {kExists, kRunA, kRunB, kOrder, kScriptName, kBaseScriptName, kLine, kBaseLine, kBlockId1,
+        kBlockId2, kIfDepth, kCallDepth, kLoopDepth, kScriptNumber, kBaseScriptNumber, kState}) {
     if (!s.given(k)) continue;
-    if (k == 6 || k == 9 || k == 19) {
-      if (!text_target) return 0;
+    if (k == kScriptName || k == kBaseScriptName || k == kState) {
+      if (!text_target) return Step::kNext;
       std::string text;
-      if (k == 19)
+      if (k == kState)
         text = write_task_state(*t, script_name(in, t->script_number));
       else
-        text = script_name(
-            in, k == 9 && t->call_depth > 0 ? t->frame(0).return_script : t->script_number);
-      return vars.set_text(r.variable, r.element, text) ? 0 : -1;
+        text = script_name(in, k == kBaseScriptName && t->call_depth > 0 ? t->frame(0).return_script
+                                                                         : t->script_number);
+      return next_or_error(vars.set_text(r.variable, r.element, text));
     }
-    return vars.set_integer(r.variable, r.element, query_number(in, *n.node, *t, k)) ? 0 : -1;
+    return next_or_error(vars.set_integer(r.variable, r.element, query_number(in, *n.node, *t, k)));
   }
-  return 0;
+  return Step::kNext;
 }
 
 }  // namespace mireta::vm

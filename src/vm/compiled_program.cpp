@@ -1,5 +1,6 @@
 #include "vm/compiled_program.h"
 
+#include "base/message_numbers.h"
 #include "vm/constant_text.h"
 #include "vm/load_messages.h"
 #include "vm/message_table.h"
@@ -82,7 +83,7 @@ const ScriptRecord* CompiledProgram::loaded_script(std::uint32_t number) const {
 
 const ScriptRecord* CompiledProgram::load_script(std::uint32_t number) {
   if (number >= loaded_.size()) {
-    messages_.show_message(kMsgScriptNumber, true);
+    messages_.show_message(msg::kScriptNumberOutOfRange, true);
     return nullptr;
   }
   if (loaded_[number]) return loaded_[number].get();

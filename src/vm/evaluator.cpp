@@ -1,24 +1,16 @@
 #include "vm/evaluator.h"
 
 #include <charconv>
-#include <cstring>
 
 #include "base/byte_reader.h"
+#include "base/message_numbers.h"
+#include "base/number_text.h"
 #include "base/sjis.h"
 #include "vm/arithmetic.h"
 #include "vm/constant_text.h"
 
 namespace mireta::vm {
-namespace {
-
-template <typename T>
-T read_le(ExpressionBytes p) {
-  T value{};
-  std::memcpy(&value, p.data(), sizeof(T));
-  return value;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Evaluator::Evaluator(VariableStore& variables, Messages& messages)
     : variables_(variables), messages_(messages) {}
@@ -103,12 +95,12 @@ bool Evaluator::run(ExpressionBytes bytes, bool real_arithmetic) {
   ok_ = true;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    if (bytes.size() - pos < 3) return fail(kMsgEvaluatorInternal);
+    if (bytes.size() - pos < 3) return fail(msg::kUnknownOpcode);
     opcode_ = bytes[pos];
-    const std::size_t length = bytes[pos + 1] | (bytes[pos + 2] << 8);
-    if (length > bytes.size() - pos - 3) return fail(kMsgEvaluatorInternal);
+    const std::size_t length = load_le16(bytes.data() + pos + 1);
+    if (length > bytes.size() - pos - 3) return fail(msg::kUnknownOpcode);
     const Routine routine = kRoutines[opcode_];
-    if (routine == nullptr) return fail(kMsgEvaluatorInternal);
+    if (routine == nullptr) return fail(msg::kUnknownOpcode);
     if (!(this->*routine)(bytes.subspan(pos + 3, length))) {
       ok_ = false;
       return false;
@@ -132,7 +124,7 @@ bool Evaluator::push_real(double v) {
 }
 
 bool Evaluator::push_number(std::int64_t i, double r) {
-  if (top_ >= kStackSize) return fail(kMsgEvaluatorInternal);
+  if (top_ >= kStackSize) return fail(msg::kUnknownOpcode);
   if (real_now())
     reals_[top_] = r;
   else
@@ -144,7 +136,7 @@ bool Evaluator::push_number(std::int64_t i, double r) {
 
 // Pushes a text entry with an empty pool buffer and hands the buffer out.
 bool Evaluator::push_text_slot(std::string*& buffer) {
-  if (top_ >= kStackSize || next_pool_ >= kPoolSize) return fail(kMsgEvaluatorInternal);
+  if (top_ >= kStackSize || next_pool_ >= kPoolSize) return fail(msg::kUnknownOpcode);
   ints_[top_] = 0;
   reals_[top_] = 0.0;
   texts_[top_] = static_cast<std::uint16_t>(next_pool_);
@@ -155,35 +147,35 @@ bool Evaluator::push_text_slot(std::string*& buffer) {
 }
 
 bool Evaluator::need(std::size_t operands) {
-  if (top_ < operands) return fail(kMsgEvaluatorInternal);
+  if (top_ < operands) return fail(msg::kUnknownOpcode);
   return true;
 }
 
 // ---- numbers and texts
 
 bool Evaluator::op_byte(ExpressionBytes p) {
-  if (p.size() != 1) return fail(kMsgEvaluatorInternal);
+  if (p.size() != 1) return fail(msg::kUnknownOpcode);
   return push_int(static_cast<std::int8_t>(p[0]));
 }
 bool Evaluator::op_word(ExpressionBytes p) {
-  if (p.size() != 2) return fail(kMsgEvaluatorInternal);
-  return push_int(read_le<std::int16_t>(p));
+  if (p.size() != 2) return fail(msg::kUnknownOpcode);
+  return push_int(static_cast<std::int16_t>(load_le16(p.data())));
 }
 bool Evaluator::op_int(ExpressionBytes p) {
-  if (p.size() != 4) return fail(kMsgEvaluatorInternal);
-  return push_int(read_le<std::int32_t>(p));
+  if (p.size() != 4) return fail(msg::kUnknownOpcode);
+  return push_int(static_cast<std::int32_t>(load_le32(p.data())));
 }
 bool Evaluator::op_long(ExpressionBytes p) {
-  if (p.size() != 8) return fail(kMsgEvaluatorInternal);
-  return push_int(read_le<std::int64_t>(p));
+  if (p.size() != 8) return fail(msg::kUnknownOpcode);
+  return push_int(ByteReader(p).i64());
 }
 bool Evaluator::op_double(ExpressionBytes p) {
-  if (p.size() != 8) return fail(kMsgEvaluatorInternal);
-  return push_real(read_le<double>(p));
+  if (p.size() != 8) return fail(msg::kUnknownOpcode);
+  return push_real(ByteReader(p).f64());
 }
 
 bool Evaluator::op_text(ExpressionBytes p) {
-  if (p.size() < 2) return fail(kMsgEvaluatorInternal);
+  if (p.size() < 2) return fail(msg::kUnknownOpcode);
   std::string* buffer = nullptr;
   if (!push_text_slot(buffer)) return false;
   decode_text_literal_into(p, *buffer);
@@ -210,7 +202,7 @@ bool Evaluator::op_to_text(ExpressionBytes) {
     r = std::to_chars(buf, buf + sizeof buf, reals_[t], std::chars_format::fixed, 6);
   else
     r = std::to_chars(buf, buf + sizeof buf, ints_[t]);
-  if (next_pool_ >= kPoolSize) return fail(kMsgEvaluatorInternal);
+  if (next_pool_ >= kPoolSize) return fail(msg::kUnknownOpcode);
   texts_[t] = static_cast<std::uint16_t>(next_pool_);
   pool_[next_pool_++].assign(buf, r.ptr);
   ints_[t] = 0;
@@ -221,35 +213,19 @@ bool Evaluator::op_to_text(ExpressionBytes) {
 bool Evaluator::text_to_number(std::string_view text) {
   const std::size_t t = top_ - 1;
   texts_[t] = 0;
-  if (text.size() >= 2 && text[0] == '0' && text[1] == 'x') {
-    std::string_view digits = text.substr(2);
-    std::uint64_t value = 0;
-    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (digits.empty() || digits.size() > 16 || r.ptr != digits.data() + digits.size())
-      return fail(kMsgNotNumeric);
-    const auto as_int = static_cast<std::int64_t>(value);
-    ints_[t] = as_int;
-    reals_[t] = static_cast<double>(as_int);
+  using number_text::Form;
+  const number_text::Reading number = number_text::read(text);
+  // Here a hexadecimal number must fill the whole text.
+  if (number.length != text.size() || number.form == Form::kBadHexadecimal ||
+      number.form == Form::kNotNumeric)
+    return fail(msg::kTextNotNumeric);
+  if (number.form == Form::kReal || (number.form == Form::kInteger && real_now())) {
+    ints_[t] = trunc_to_i64(number.real);
+    reals_[t] = number.real;
     return true;
   }
-  bool has_point = false;
-  for (char c : text) {
-    if (c == '.') has_point = true;
-    if (!(c == '.' || c == '-' || (c >= '0' && c <= '9'))) return fail(kMsgNotNumeric);
-  }
-  if (has_point || real_now()) {
-    double d = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), d);
-    ints_[t] = trunc_to_i64(d);
-    reals_[t] = d;
-    return true;
-  }
-  std::int64_t v = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec == std::errc::result_out_of_range)
-    v = (!text.empty() && text[0] == '-') ? kInt64Min : INT64_MAX;
-  ints_[t] = v;
-  reals_[t] = static_cast<double>(v);
+  ints_[t] = number.integer;
+  reals_[t] = static_cast<double>(number.integer);
   return true;
 }
 
@@ -265,11 +241,11 @@ bool Evaluator::op_to_number(ExpressionBytes) {
 bool Evaluator::op_add(ExpressionBytes) {
   if (!need(2)) return false;
   const std::size_t l = top_ - 2, r = top_ - 1;
-  if (is_text(l) != is_text(r)) return fail(kMsgTextInNumber);
+  if (is_text(l) != is_text(r)) return fail(msg::kTextMixedWithNumber);
   --top_;
   if (is_text(l)) {
     std::string& left = pool_[texts_[l]];
-    if (left.size() + pool_[texts_[r]].size() > kMaxTextBytes) return fail(kMsgTextTooLong);
+    if (left.size() + pool_[texts_[r]].size() > kMaxTextBytes) return fail(msg::kOutOfMemory);
     left += pool_[texts_[r]];
   } else if (real_now()) {
     reals_[l] += reals_[r];
@@ -325,7 +301,7 @@ bool Evaluator::op_equal(ExpressionBytes) {
   const std::size_t l = --top_ - 1, r = top_;
   bool equal = false;
   if (is_text(l) || is_text(r)) {
-    if (is_text(l) != is_text(r)) return fail(kMsgTextInNumber);
+    if (is_text(l) != is_text(r)) return fail(msg::kTextMixedWithNumber);
     equal = pool_[texts_[l]] == pool_[texts_[r]];
     texts_[l] = 0;
   } else if (real_now()) {

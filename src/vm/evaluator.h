@@ -13,13 +13,6 @@
 
 namespace mireta::vm {
 
-inline constexpr std::uint32_t kMsgEvaluatorInternal = 900030;
-inline constexpr std::uint32_t kMsgTextInNumber = 160010;
-inline constexpr std::uint32_t kMsgNoVariable = 108010;
-inline constexpr std::uint32_t kMsgIndexRange = 107010;
-inline constexpr std::uint32_t kMsgIndexCount = 107020;
-inline constexpr std::uint32_t kMsgNotNumeric = 108210;
-
 // The variable operand an evaluation named last.
 struct VariableReference {
   std::uint32_t variable = 0;

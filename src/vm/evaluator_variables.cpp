@@ -1,5 +1,7 @@
 // Variable operands of the evaluator: plain values, references, index lists
 // and the whole-variable operand.
+#include "base/byte_reader.h"
+#include "base/message_numbers.h"
 #include "vm/evaluator.h"
 
 namespace mireta::vm {
@@ -10,7 +12,7 @@ bool is_reference_prefix(std::uint8_t prefix) {
 }
 
 std::uint32_t variable_number(ExpressionBytes p) {
-  return static_cast<std::uint32_t>(p[1] | (p[2] << 8));
+  return load_le16(p.data() + 1);
 }
 
 bool is_indirect(std::uint32_t v) {
@@ -20,7 +22,7 @@ bool is_indirect(std::uint32_t v) {
 }  // namespace
 
 bool Evaluator::check_variable(std::uint32_t v) {
-  if (v >= kFirstScriptVariable && !variables_.exists(v)) return fail(kMsgNoVariable);
+  if (v >= kFirstScriptVariable && !variables_.exists(v)) return fail(msg::kNoSuchVariable);
   return true;
 }
 
@@ -47,7 +49,7 @@ bool Evaluator::push_variable(std::uint32_t v, std::uint64_t e, bool reference) 
 }
 
 bool Evaluator::op_variable(ExpressionBytes p) {
-  if (p.size() != 3) return fail(kMsgEvaluatorInternal);
+  if (p.size() != 3) return fail(msg::kUnknownOpcode);
   if (load_mode_) {
     load_error_ = true;
     ok_ = false;
@@ -62,7 +64,7 @@ bool Evaluator::op_variable(ExpressionBytes p) {
 }
 
 bool Evaluator::op_whole(ExpressionBytes p) {
-  if (p.size() != 3) return fail(kMsgEvaluatorInternal);
+  if (p.size() != 3) return fail(msg::kUnknownOpcode);
   if (load_mode_) {
     load_error_ = true;
     ok_ = false;
@@ -75,13 +77,13 @@ bool Evaluator::op_whole(ExpressionBytes p) {
 }
 
 bool Evaluator::op_open_index(ExpressionBytes p) {
-  if (p.size() != 3) return fail(kMsgEvaluatorInternal);
+  if (p.size() != 3) return fail(msg::kUnknownOpcode);
   if (load_mode_) {
     load_error_ = true;
     ok_ = false;
     return false;
   }
-  if (index_depth_ >= kMaxIndexDepth) return fail(kMsgEvaluatorInternal);
+  if (index_depth_ >= kMaxIndexDepth) return fail(msg::kUnknownOpcode);
   index_frames_[index_depth_] = {top_, variable_number(p), is_reference_prefix(p[0])};
   if (!push_int(0)) return false;
   ++index_depth_;
@@ -95,7 +97,7 @@ std::optional<std::uint64_t> Evaluator::flat_index(std::uint32_t v,
   for (std::size_t k = var.dimension_count; k-- > 0;) {
     const auto index = k < idx.size() ? static_cast<std::uint32_t>(idx[k]) : 0u;
     if (index >= var.dimensions[k]) {
-      fail(kMsgIndexRange);
+      fail(msg::kIndexOutOfRange);
       return std::nullopt;
     }
     offset += index * weight;
@@ -107,7 +109,7 @@ std::optional<std::uint64_t> Evaluator::flat_index(std::uint32_t v,
 // The element of an indirect variable: the first index is a reference.
 std::optional<std::uint64_t> Evaluator::indirect_index(std::span<const std::int64_t> idx) {
   if (idx.empty()) {
-    fail(kMsgIndexCount);
+    fail(msg::kWrongIndexCount);
     return std::nullopt;
   }
   const auto r = static_cast<std::uint64_t>(idx[0]);
@@ -118,7 +120,7 @@ std::optional<std::uint64_t> Evaluator::indirect_index(std::span<const std::int6
   if (idx.size() == 2 && var.dimension_count == 1 && low >= var.dimensions[0])
     return r + static_cast<std::uint64_t>(idx[1]);
   if (idx.size() - 1 != var.dimension_count) {
-    fail(kMsgIndexCount);
+    fail(msg::kWrongIndexCount);
     return std::nullopt;
   }
   auto offset = flat_index(target, idx.subspan(1));
@@ -127,12 +129,12 @@ std::optional<std::uint64_t> Evaluator::indirect_index(std::span<const std::int6
 }
 
 bool Evaluator::op_close_index(ExpressionBytes) {
-  if (index_depth_ == 0) return fail(kMsgEvaluatorInternal);
+  if (index_depth_ == 0) return fail(msg::kUnknownOpcode);
   const IndexFrame frame = index_frames_[--index_depth_];
   std::array<std::int64_t, kMaxIndices> values{};
   const std::size_t count = top_ - frame.start - 1;
   for (std::size_t i = 0; i < count; ++i) {
-    if (is_text(frame.start + 1 + i)) return fail(kMsgTextInNumber);
+    if (is_text(frame.start + 1 + i)) return fail(msg::kTextMixedWithNumber);
     if (i < kMaxIndices) values[i] = ints_[frame.start + 1 + i];
   }
   index_values_ = values;

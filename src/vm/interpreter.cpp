@@ -1,12 +1,11 @@
 #include "vm/interpreter.h"
 
+#include "base/message_numbers.h"
 #include "platform/clock.h"
 #include "vm/commands.h"
 
 namespace mireta::vm {
 namespace {
-
-inline constexpr std::uint32_t kMsgLabelMissing = 108180;
 
 image::ObjectNode* nth_child(image::ObjectNode& parent, std::int32_t k) {
   image::ObjectNode* node = parent.first_child;
@@ -131,21 +130,21 @@ void Interpreter::run_turn(image::ObjectNode& node, TaskRecord& task) {
   node_ = &node;
   if (task.message_wait != 0) return;
   if (waiting(task)) return;
-  turn_end_ = 0;
-  while (turn_end_ == 0 && !quitting()) turn_end_ = static_cast<std::uint8_t>(dispatch());
+  Step step = Step::kNext;
+  while (step == Step::kNext && !quitting()) step = dispatch();
 }
 
-int Interpreter::dispatch() {
+Step Interpreter::dispatch() {
   TaskRecord& task = *task_;
   const std::int32_t i = task.next_index;
   if (task.script == nullptr || i < 0 ||
       static_cast<std::size_t>(i) >= task.script->commands.size()) {
-    messages_.show_message_at(kMsgInternal, true);
-    return -1;
+    messages_.show_message_at(msg::kEmptyCommandSlot, true);
+    return Step::kError;
   }
   if (command_limit_ == 0) {
     set_quit();
-    return -1;
+    return Step::kWait;
   }
   --command_limit_;
   task.next_index = i + 1;
@@ -154,10 +153,10 @@ int Interpreter::dispatch() {
   if (settings_.run_when_inactive == 0 && settings_.paused != 0) {
     // Paused while the main window is inactive: wait here until it is active again.
     while (settings_.paused != 0) {
-      if (!host_.pump_while_paused() || quitting()) return 1;
+      if (!host_.pump_while_paused() || quitting()) return Step::kWait;
     }
   }
-  const int result = task.handlers[i](*this);
+  const Step result = task.handlers[i](*this);
   if (facts_.debug_mode) host_.after_debug_command();
   return result;
 }
@@ -185,7 +184,7 @@ bool Interpreter::switch_script(TaskRecord& task, std::uint32_t n) {
 
 bool Interpreter::jump_to(std::int64_t target) {
   if (target < 0 || static_cast<std::uint64_t>(target) >= task_->script->commands.size()) {
-    messages_.show_message_at(kMsgInternal, true);
+    messages_.show_message_at(msg::kEmptyCommandSlot, true);
     return false;
   }
   task_->next_index = static_cast<std::int32_t>(target);
@@ -195,7 +194,7 @@ bool Interpreter::jump_to(std::int64_t target) {
 const Label* Interpreter::find_label_or_report(std::string_view name) {
   const std::int32_t index = program_.find_label(name);
   if (index < 0) {
-    messages_.show_message_args_at(kMsgLabelMissing, true, name);
+    messages_.show_message_args_at(msg::kLabelNotFound, true, name);
     return nullptr;
   }
   return &program_.labels()[static_cast<std::size_t>(index)];
@@ -204,7 +203,7 @@ const Label* Interpreter::find_label_or_report(std::string_view name) {
 bool Interpreter::go_to_label(TaskRecord& task, const Label& label) {
   if (!switch_script(task, label.script_number)) return false;
   if (label.command_index >= task.script->commands.size()) {
-    messages_.show_message_at(kMsgInternal, true);
+    messages_.show_message_at(msg::kEmptyCommandSlot, true);
     return false;
   }
   task.next_index = static_cast<std::int32_t>(label.command_index);
@@ -229,22 +228,22 @@ std::optional<ExpressionBytes> Interpreter::expression(const ArgumentRecord& arg
   const std::vector<std::uint8_t>& data = task_->script->expression_data;
   if (arg.offset > data.size() || arg.length > data.size() - arg.offset ||
       (check_kind && (arg.evaluator_kind < 1 || arg.evaluator_kind > 4))) {
-    messages_.show_message_at(kMsgInternal, true);
+    messages_.show_message_at(msg::kEmptyCommandSlot, true);
     return std::nullopt;
   }
   return ExpressionBytes(data.data() + arg.offset, arg.length);
 }
 
-int Interpreter::report_too_deep(std::uint8_t slot) {
+Step Interpreter::report_too_deep(std::uint8_t slot) {
   const std::string_view name = command_name(slot);
-  messages_.show_message_args_at(101600, true, name, name, std::int32_t{kMaxDepth});
-  return -1;
+  messages_.show_message_args_at(msg::kNestingTooDeep, true, name, name, std::int32_t{kMaxDepth});
+  return Step::kError;
 }
 
-int Interpreter::report_no_block(std::uint8_t slot, std::uint8_t opener) {
-  const std::string_view name = command_name(slot);
-  messages_.show_message_args_at(101300, true, name, name, command_name(opener));
-  return -1;
+Step Interpreter::report_no_block(std::uint8_t opener) {
+  const std::string_view name = command_name(command().opcode);
+  messages_.show_message_args_at(msg::kBlockWithoutOpener, true, name, name, command_name(opener));
+  return Step::kError;
 }
 
 std::string_view Interpreter::command_name(std::uint8_t slot) const {

@@ -32,8 +32,6 @@ class InputDevices;
 
 namespace mireta::vm {
 
-inline constexpr std::uint32_t kMsgInternal = 900050;
-
 // What the interpreter needs from the engine around it.
 class InterpreterHost {
  public:
@@ -64,7 +62,8 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   bool start_system(const Label& start);
   // One script pass over the task tree; removed tasks are freed afterwards.
   void run_pass();
-  void set_handler(std::size_t slot, Handler handler) { table_.at(slot) = handler; }
+  void set_handler(std::size_t slot, Handler run) { table_.at(slot) = run; }
+  Handler handler(std::size_t slot) const { return table_.at(slot); }
   // Stops the program (quit flag) after this many more commands; for runs of
   // untrusted scripts in tools and fuzzing.
   void set_command_limit(std::uint64_t commands) { command_limit_ = commands; }
@@ -108,16 +107,17 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   std::mt19937& random() { return *random_; }
   void use_random(std::mt19937& generator) { random_ = &generator; }
   // 101600: nesting of `slot`'s blocks would reach 64.
-  int report_too_deep(std::uint8_t slot);
-  // 101300: `slot` without an enclosing `opener` block.
-  int report_no_block(std::uint8_t slot, std::uint8_t opener);
+  Step report_too_deep(std::uint8_t slot);
+  // 101300: the command being run without an enclosing `opener` block.
+  Step report_no_block(std::uint8_t opener);
   ValueSlots& slots() { return slots_; }
   bool quitting() const { return quit_flag_.load() != 0; }
   void set_quit() { quit_flag_ = 1; }
 
-  // Argument decoding (checks included); 0 or -1 after a message.
-  int decode_arguments(std::uint8_t slot) { return decode(slot, false); }
-  int decode_call_arguments(std::uint8_t slot) { return decode(slot, true); }
+  // Decodes the arguments of the command being run against its slot's
+  // definition (checks included); false after a message.
+  bool decode_arguments() { return decode(false); }
+  bool decode_call_arguments() { return decode(true); }
   std::string_view command_name(std::uint8_t slot) const;
 
   // Switches `task` to script n (loaded on first use); false after a message.
@@ -149,8 +149,8 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   void run_task_tree(image::ObjectNode& parent);
   void run_turn(image::ObjectNode& node, TaskRecord& task);
   bool waiting(TaskRecord& task);
-  int dispatch();
-  int decode(std::uint8_t slot, bool call);
+  Step dispatch();
+  bool decode(bool call);
   const Handler* handlers_for(std::uint32_t script);
   void free_removed();
   std::int64_t input_value(std::uint32_t v, std::uint64_t e) const;
@@ -175,7 +175,6 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   TaskRecord* task_ = nullptr;
   image::ObjectNode* node_ = nullptr;
   std::int32_t command_index_ = 0;
-  std::uint8_t turn_end_ = 0;
   std::uint64_t command_limit_ = UINT64_MAX;
   input::InputDevices* input_ = nullptr;
   commands::ImageCommandServices* image_services_ = nullptr;

@@ -1,26 +1,19 @@
-// Message numbers the compiled-data loaders report, and the common report for
-// a structurally damaged file.
+// The common report for a structurally damaged compiled-data file, and the
+// resource names of those files.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 
 namespace mireta::vm {
 
-inline constexpr std::uint32_t kMsgOutOfMemory = 100010;
-inline constexpr std::uint32_t kMsgFileUnreadable = 104010;
-inline constexpr std::uint32_t kMsgWrongEngineVersion = 105000;
-inline constexpr std::uint32_t kMsgVariableOutOfRange = 900070;
-inline constexpr std::uint32_t kMsgTitleTooLong = 901000;
-inline constexpr std::uint32_t kMsgScreenSize = 901020;
-inline constexpr std::uint32_t kMsgScriptNumber = 901030;
-
 // A count past the end, a missing terminator or inconsistent section sizes:
 // the file cannot be read as what it claims to be.
 inline void report_damaged(Messages& messages, std::string_view file_name) {
-  messages.show_message_args(kMsgFileUnreadable, true, file_name);
+  messages.show_message_args(msg::kFileUnreadable, true, file_name);
 }
 
 // Resource names of the compiled data files.

@@ -1,8 +1,9 @@
 #include "vm/program_header.h"
 
 #include "base/byte_reader.h"
-#include "vm/load_messages.h"
+#include "base/message_numbers.h"
 #include "base/qbn_format.h"
+#include "vm/load_messages.h"
 
 namespace mireta::vm {
 
@@ -19,11 +20,11 @@ std::optional<ProgramHeader> parse_program_header(std::span<const std::uint8_t> 
     return std::nullopt;
   }
   if (version != qbn::kEngineVersion) {
-    messages.show_message(kMsgWrongEngineVersion, true);
+    messages.show_message(msg::kWrongEngineVersion, true);
     return std::nullopt;
   }
   if (header.highest_variable >= kMaxVariableTableSize) {
-    messages.show_message(kMsgOutOfMemory, true);
+    messages.show_message(msg::kOutOfMemory, true);
     return std::nullopt;
   }
   return header;

@@ -1,8 +1,9 @@
 #include "vm/project_config.h"
 
 #include "base/byte_reader.h"
-#include "vm/load_messages.h"
+#include "base/message_numbers.h"
 #include "base/qbn_format.h"
+#include "vm/load_messages.h"
 
 namespace mireta::vm {
 namespace {
@@ -64,15 +65,15 @@ std::optional<ProjectConfig> parse_project_config(std::span<const std::uint8_t> 
     cfg.screen_width = static_cast<std::int32_t>(width);
     cfg.screen_height = static_cast<std::int32_t>(height);
   } else {
-    messages.show_message(kMsgScreenSize, true);
+    messages.show_message(msg::kConfigOutOfRange, true);
     return std::nullopt;
   }
   if (title_length > qbn::kMaxTitleLength) {
-    messages.show_message(kMsgTitleTooLong, true);
+    messages.show_message(msg::kTitleTooLong, true);
     return std::nullopt;
   }
   if (frame_thread > 1) {
-    messages.show_message(kMsgScreenSize, true);
+    messages.show_message(msg::kConfigOutOfRange, true);
     return std::nullopt;
   }
   cfg.frame_thread = frame_thread == 1;

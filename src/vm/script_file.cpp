@@ -3,10 +3,11 @@
 #include <cstdio>
 
 #include "base/byte_reader.h"
+#include "base/command_slots.h"
+#include "base/qbn_format.h"
 #include "vm/constant_text.h"
 #include "vm/labels.h"
 #include "vm/load_messages.h"
-#include "base/qbn_format.h"
 
 namespace mireta::vm {
 namespace {
@@ -136,8 +137,8 @@ std::optional<ScriptRecord> parse_script_file(std::span<const std::uint8_t> file
 
 void resolve_labels(ScriptRecord& script, const LabelTable& labels) {
   for (const CommandRecord& cmd : script.commands) {
-    if (cmd.opcode == qbn::kOpcodeJump) resolve_jump(script, cmd, labels);
-    if (cmd.opcode == qbn::kOpcodeCall) resolve_call(script, cmd, labels);
+    if (cmd.opcode == qbn::kSlotJump) resolve_jump(script, cmd, labels);
+    if (cmd.opcode == qbn::kSlotCall) resolve_call(script, cmd, labels);
   }
 }
 

@@ -1,8 +1,9 @@
 #include "vm/script_list.h"
 
 #include "base/byte_reader.h"
-#include "vm/load_messages.h"
+#include "base/message_numbers.h"
 #include "base/qbn_format.h"
+#include "vm/load_messages.h"
 
 namespace mireta::vm {
 
@@ -30,7 +31,7 @@ std::optional<ScriptList> parse_script_list(std::span<const std::uint8_t> file,
       return std::nullopt;
     }
     if (number >= count) {
-      messages.show_message(kMsgScriptNumber, true);
+      messages.show_message(msg::kScriptNumberOutOfRange, true);
       return std::nullopt;
     }
     list.names[number] = std::string(name);

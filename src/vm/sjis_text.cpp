@@ -41,12 +41,6 @@ void map_pairs(std::string& text, const std::array<cp932::CasePair, N>& pairs) {
   }
 }
 
-void map_ascii(std::string& text, char first, char last, int shift) {
-  for (std::size_t i = 0; i < text.size(); i += sjis::char_length(text, i)) {
-    if (text[i] >= first && text[i] <= last) text[i] = static_cast<char>(text[i] + shift);
-  }
-}
-
 }  // namespace
 
 std::size_t character_count(std::string_view text) {
@@ -111,20 +105,13 @@ std::string to_half_width(std::string_view text) {
   return out;
 }
 
-void upper_ascii(std::string& text) {
-  map_ascii(text, 'a', 'z', 'A' - 'a');
-}
-void lower_ascii(std::string& text) {
-  map_ascii(text, 'A', 'Z', 'a' - 'A');
-}
-
 void upper_code_page(std::string& text) {
-  upper_ascii(text);
+  sjis::upper_ascii(text);
   map_pairs(text, cp932::kUpperPairs);
 }
 
 void lower_code_page(std::string& text) {
-  lower_ascii(text);
+  sjis::lower_ascii(text);
   map_pairs(text, cp932::kLowerPairs);
 }
 

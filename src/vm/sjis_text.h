@@ -37,10 +37,8 @@ std::string to_full_width(std::string_view text);
 // Full-width characters that have a single-byte form to that byte.
 std::string to_half_width(std::string_view text);
 
-// ASCII letters only, double-byte characters untouched.
-void upper_ascii(std::string& text);
-void lower_ascii(std::string& text);
-// ASCII letters and the double-byte letters of the code page with a case.
+// ASCII letters only, double-byte characters untouched: sjis::upper_ascii and
+// sjis::lower_ascii. ASCII letters and the double-byte letters of the code page with a case.
 void upper_code_page(std::string& text);
 void lower_code_page(std::string& text);
 

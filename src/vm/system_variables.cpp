@@ -2,6 +2,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "base/message_numbers.h"
 #include "input/input_devices.h"
 #include "vm/input_variables.h"
 #include "vm/interpreter.h"
@@ -227,7 +228,7 @@ void Interpreter::system_text(std::uint32_t v, std::uint64_t e, std::string& out
     case 14:
       // Bounded by the list itself too: scripts may set 15 above it.
       if (e >= settings_.drop_count || e >= settings_.drop_list.size()) {
-        messages_.show_message_at(kMsgIndexRange, true);
+        messages_.show_message_at(msg::kIndexOutOfRange, true);
         return;
       }
       out = settings_.drop_list[e];

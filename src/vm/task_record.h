@@ -11,7 +11,18 @@ namespace mireta::vm {
 
 struct ScriptRecord;
 class Interpreter;
-using Handler = int (*)(Interpreter&);
+// What a command handler tells the dispatcher.
+enum class Step : std::uint8_t {
+  kNext,   // go on with the task's next command in this turn
+  kWait,   // end the task's turn without an error (it waits, or it has ended)
+  kError,  // a message was shown; end the task's turn
+};
+using Handler = Step (*)(Interpreter&);
+
+// kNext when `ok`, else kError (what failed has shown its message).
+constexpr Step next_or_error(bool ok) {
+  return ok ? Step::kNext : Step::kError;
+}
 
 inline constexpr int kMaxDepth = 64;
 inline constexpr int kCallValues = 16;

@@ -3,10 +3,12 @@
 // operations and the reset of global variables.
 #include "vm/var_edit.h"
 
-#include <cctype>
 #include <charconv>
-#include <limits>
 
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
+#include "base/number_text.h"
+#include "base/sjis.h"
 #include "vm/commands_mathtext.h"
 #include "vm/sjis_text.h"
 
@@ -15,21 +17,13 @@ namespace {
 
 using namespace var_edit;
 
-constexpr std::uint32_t kMsgConvertTypes = 108200;
-constexpr std::uint32_t kMsgNotNumber = 108210;
-constexpr std::uint32_t kMsgNotText = 108220;
-constexpr std::uint32_t kMsgSubstringStart = 120010;
-constexpr std::uint32_t kMsgSubstringLength = 120020;
-constexpr std::uint32_t kMsgDeleteStart = 120110;
-constexpr std::uint32_t kMsgDeleteLength = 120120;
-
-int fail(Interpreter& in, std::uint32_t number) {
+Step fail(Interpreter& in, std::uint32_t number) {
   in.messages().show_message_at(number, true);
-  return -1;
+  return Step::kError;
 }
 
-int stored(bool ok) {
-  return ok ? 0 : -1;
+Step stored(bool ok) {
+  return next_or_error(ok);
 }
 
 std::string text_of(Interpreter& in, const VariableReference& r) {
@@ -49,52 +43,29 @@ std::string real_text(double value) {
   return std::string(buffer, r.ptr);
 }
 
-// "0x" and 1-16 hexadecimal digits (anything after them ignored).
-std::optional<std::int64_t> hexadecimal(std::string_view digits) {
-  std::size_t n = 0;
-  while (n < digits.size() && std::isxdigit(static_cast<unsigned char>(digits[n])) != 0) ++n;
-  if (n == 0 || n > 16) return std::nullopt;
-  std::uint64_t value = 0;
-  std::from_chars(digits.data(), digits.data() + n, value, 16);
-  return static_cast<std::int64_t>(value);
-}
-
-// The longest decimal prefix, saturating like the C library's conversion.
-std::int64_t decimal_prefix(std::string_view t) {
-  std::int64_t value = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (r.ec == std::errc::result_out_of_range)
-    return !t.empty() && t[0] == '-' ? std::numeric_limits<std::int64_t>::min()
-                                     : std::numeric_limits<std::int64_t>::max();
-  return r.ec == std::errc() ? value : 0;
-}
-
-double real_prefix(std::string_view t) {
-  double value = 0.0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (r.ec == std::errc::result_out_of_range) return value;
-  return r.ec == std::errc() ? value : 0.0;
-}
-
-int text_to_number(Interpreter& in, std::string_view t, const VariableReference& d) {
+Step text_to_number(Interpreter& in, std::string_view t, const VariableReference& d) {
   VariableStore& vars = in.variables();
-  if (t.starts_with("0x")) {
-    auto value = hexadecimal(t.substr(2));
-    if (!value) return -1;
-    return stored(vars.set_integer(d.variable, d.element, *value));
+  // Here bytes after a hexadecimal number are ignored, and a bad one fails quietly.
+  const number_text::Reading number = number_text::read(t);
+  switch (number.form) {
+    case number_text::Form::kBadHexadecimal:
+      return Step::kError;
+    case number_text::Form::kNotNumeric:
+      return fail(in, msg::kTextNotNumeric);
+    case number_text::Form::kReal:
+      return stored(vars.set_real(d.variable, d.element, number.real));
+    case number_text::Form::kHexadecimal:
+    case number_text::Form::kInteger:
+      break;
   }
-  for (char c : t)
-    if (!(c == '.' || c == '-' || (c >= '0' && c <= '9'))) return fail(in, kMsgNotNumber);
-  if (t.find('.') != std::string_view::npos)
-    return stored(vars.set_real(d.variable, d.element, real_prefix(t)));
-  return stored(vars.set_integer(d.variable, d.element, decimal_prefix(t)));
+  return stored(vars.set_integer(d.variable, d.element, number.integer));
 }
 
-int convert(Interpreter& in, const VariableReference& s, const VariableReference& d) {
+Step convert(Interpreter& in, const VariableReference& s, const VariableReference& d) {
   VariableStore& vars = in.variables();
   const auto st = static_cast<std::uint8_t>(vars.value_type(s.variable));
   const auto dt = static_cast<std::uint8_t>(vars.value_type(d.variable));
-  if ((st <= 2 && dt <= 2) || st == dt) return fail(in, kMsgConvertTypes);
+  if ((st <= 2 && dt <= 2) || st == dt) return fail(in, msg::kCannotConvertTypes);
   switch (static_cast<ValueType>(st)) {
     case ValueType::kInteger:
       return stored(vars.set_text(d.variable, d.element,
@@ -105,23 +76,23 @@ int convert(Interpreter& in, const VariableReference& s, const VariableReference
     case ValueType::kText:
       return text_to_number(in, text_of(in, s), d);
     default:
-      return 0;
+      return Step::kNext;
   }
 }
 
 // ---- keywords 3 and 2: substring, range deletion
 
-int cut(Interpreter& in, const VariableReference& s, const VariableReference& d, bool keep) {
+Step cut(Interpreter& in, const VariableReference& s, const VariableReference& d, bool keep) {
   const ValueSlots& k = in.slots();
   const bool to_destination = k.given(kDestination);
   if (!is_text_variable(in, s.variable) || (to_destination && !is_text_variable(in, d.variable)))
-    return fail(in, kMsgNotText);
+    return fail(in, msg::kNotTextVariable);
   std::string text = text_of(in, s);
   const auto r = sjis_text::character_range(text, k.integer(kStart), k.integer(kLength));
   if (r.error == sjis_text::RangeError::kStart)
-    return fail(in, keep ? kMsgSubstringStart : kMsgDeleteStart);
+    return fail(in, keep ? msg::kSubstringStartPastEnd : msg::kDeleteStartPastEnd);
   if (r.error == sjis_text::RangeError::kLength)
-    return fail(in, keep ? kMsgSubstringLength : kMsgDeleteLength);
+    return fail(in, keep ? msg::kSubstringLengthPastEnd : msg::kDeleteLengthPastEnd);
   const std::size_t count = r.range.end - r.range.begin;
   const std::string result =
       keep ? text.substr(r.range.begin, count) : text.erase(r.range.begin, count);
@@ -140,13 +111,13 @@ void edit_text(std::size_t keyword, std::string& text) {
       text = sjis_text::to_half_width(text);
       break;
     case kUpperAscii:
-      sjis_text::upper_ascii(text);
+      sjis::upper_ascii(text);
       break;
     case kUpper:
       sjis_text::upper_code_page(text);
       break;
     case kLowerAscii:
-      sjis_text::lower_ascii(text);
+      sjis::lower_ascii(text);
       break;
     default:
       sjis_text::lower_code_page(text);
@@ -154,42 +125,42 @@ void edit_text(std::size_t keyword, std::string& text) {
   }
 }
 
-int text_edits(Interpreter& in, const VariableReference& s, const VariableReference& d) {
+Step text_edits(Interpreter& in, const VariableReference& s, const VariableReference& d) {
   const ValueSlots& k = in.slots();
   for (std::size_t keyword : {kToFull, kToHalf, kUpperAscii, kUpper, kLowerAscii, kLower}) {
     if (!k.given(keyword)) continue;
     if (!is_text_variable(in, s.variable) ||
         (k.given(kDestination) && !is_text_variable(in, d.variable)))
-      return fail(in, kMsgNotText);
+      return fail(in, msg::kNotTextVariable);
     // Without a destination the result would go to system variable 0, a number.
-    if (!k.given(kDestination)) return fail(in, kMsgWrongValueType);
+    if (!k.given(kDestination)) return fail(in, msg::kWrongValueType);
     std::string text = text_of(in, s);
     edit_text(keyword, text);
-    if (!in.variables().set_text(d.variable, d.element, text)) return -1;
+    if (!in.variables().set_text(d.variable, d.element, text)) return Step::kError;
   }
-  return 0;
+  return Step::kNext;
 }
 
-int array_edits(Interpreter& in, std::uint32_t v) {
+Step array_edits(Interpreter& in, std::uint32_t v) {
   const ValueSlots& k = in.slots();
-  if (k.given(kResize) && resize(in, v) != 0) return -1;
-  if (k.given(kInsert) && insert(in, v) != 0) return -1;
-  if (k.given(kDelete) && remove(in, v) != 0) return -1;
-  if (k.given(kReset) && reset_globals(in) != 0) return -1;
-  return 0;
+  if (k.given(kResize) && resize(in, v) != Step::kNext) return Step::kError;
+  if (k.given(kInsert) && insert(in, v) != Step::kNext) return Step::kError;
+  if (k.given(kDelete) && remove(in, v) != Step::kNext) return Step::kError;
+  if (k.given(kReset) && reset_globals(in) != Step::kNext) return Step::kError;
+  return Step::kNext;
 }
 
 }  // namespace
 
-int cmd_var_edit(Interpreter& in) {
-  if (in.decode_arguments(kSlot) != 0) return -1;
+Step cmd_var_edit(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& k = in.slots();
   const VariableReference s = k.reference(kSource);
   const VariableReference d = k.reference(kDestination);
   if (k.given(kConvert)) return convert(in, s, d);
   if (k.given(kSubstring)) return cut(in, s, d, true);
   if (k.given(kDeleteRange)) return cut(in, s, d, false);
-  if (text_edits(in, s, d) != 0) return -1;
+  if (text_edits(in, s, d) != Step::kNext) return Step::kError;
   return array_edits(in, s.variable);
 }
 

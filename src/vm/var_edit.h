@@ -1,13 +1,11 @@
 // The parts of VAR_EDIT: number/text conversion and text edits (var_edit.cpp),
 // array resizing, insertion, deletion and the reset of global variables
-// (var_edit_arrays.cpp). Each returns 0 or -1 after its message.
+// (var_edit_arrays.cpp). Each returns kNext, or kError after its message.
 #pragma once
 
 #include "vm/interpreter.h"
 
 namespace mireta::vm::var_edit {
-
-inline constexpr std::uint8_t kSlot = 100;
 
 enum Keyword : std::size_t {
   kSource = 0,
@@ -30,9 +28,9 @@ enum Keyword : std::size_t {
   kFirstMask = 17,  // 17-20 integer, 21-24 real, 25-28 text records
 };
 
-int resize(Interpreter& in, std::uint32_t v);
-int insert(Interpreter& in, std::uint32_t v);
-int remove(Interpreter& in, std::uint32_t v);
-int reset_globals(Interpreter& in);
+Step resize(Interpreter& in, std::uint32_t v);
+Step insert(Interpreter& in, std::uint32_t v);
+Step remove(Interpreter& in, std::uint32_t v);
+Step reset_globals(Interpreter& in);
 
 }  // namespace mireta::vm::var_edit

@@ -2,7 +2,8 @@
 // of global variables to their declared values.
 #include <algorithm>
 
-#include "vm/arithmetic.h"
+#include "base/message_numbers.h"
+#include "vm/assignment_operators.h"
 #include "vm/var_edit.h"
 
 namespace mireta::vm::var_edit {
@@ -31,9 +32,9 @@ constexpr std::string_view kBadNewSize =
     "\x95\xCF\x8D\x58\x8C\xE3\x82\xCC\x94\x7A\x97\xF1\x83\x54\x83\x43\x83\x59\x82\xAA\x95\x73\x90"
     "\xB3\x82\xC5\x82\xB7\x81\x42";
 
-int box(Interpreter& in, std::string_view text) {
+Step box(Interpreter& in, std::string_view text) {
   in.messages().message_box("", text);
-  return -1;
+  return Step::kError;
 }
 
 // The variable when it is a one-dimensional array, else nullptr.
@@ -43,21 +44,10 @@ Variable* one_dimension(Interpreter& in, std::uint32_t v) {
   return &vars[v];
 }
 
+// Sizes take the assignment operators up to division; the others keep the size.
 std::int64_t new_size(std::int64_t size, std::uint8_t op, std::int64_t value) {
-  switch (op) {
-    case 0:
-      return value;
-    case 1:
-      return wrap_add(size, value);
-    case 2:
-      return wrap_sub(size, value);
-    case 3:
-      return wrap_mul(size, value);
-    case 4:
-      return value == 0 ? size : wrap_div(size, value);
-    default:
-      return size;
-  }
+  constexpr std::uint8_t kLastSizeOperator = 4;
+  return op <= kLastSizeOperator ? apply_integer_operator(op, size, value) : size;
 }
 
 // Applies `f` to the variable's storage vector of its value type.
@@ -80,7 +70,7 @@ void with_storage(Variable& var, F f) {
 
 }  // namespace
 
-int resize(Interpreter& in, std::uint32_t v) {
+Step resize(Interpreter& in, std::uint32_t v) {
   Variable* var = one_dimension(in, v);
   if (var == nullptr) return box(in, kResizeNotOneDimension);
   const ValueSlots& k = in.slots();
@@ -88,43 +78,43 @@ int resize(Interpreter& in, std::uint32_t v) {
   const std::int64_t wanted = new_size(size, k.op(kResize), k.integer(kResize));
   if (wanted <= 0) return box(in, kBadNewSize);
   if (wanted > kMaxElementCount) {
-    in.messages().show_message_args_at(kMsgTooManyElements, true,
+    in.messages().show_message_args_at(msg::kTooManyElements, true,
                                        static_cast<std::int32_t>(kMaxElementCount));
-    return -1;
+    return Step::kError;
   }
-  if (wanted == size) return 0;
+  if (wanted == size) return Step::kNext;
   with_storage(*var, [wanted](auto& storage) { storage.resize(static_cast<std::size_t>(wanted)); });
   var->dimensions[0] = static_cast<std::uint32_t>(wanted);
   var->element_count = wanted;
-  return 0;
+  return Step::kNext;
 }
 
-int insert(Interpreter& in, std::uint32_t v) {
+Step insert(Interpreter& in, std::uint32_t v) {
   Variable* var = one_dimension(in, v);
   if (var == nullptr) return box(in, kInsertNotOneDimension);
   const std::int64_t last = var->element_count - 1;
-  if (last < 0) return 0;
+  if (last < 0) return Step::kNext;
   const std::int64_t at = std::clamp<std::int64_t>(in.slots().integer(kInsert), 0, last);
   with_storage(*var, [at](auto& storage) {
     using Element = typename std::decay_t<decltype(storage)>::value_type;
     std::move_backward(storage.begin() + at, storage.end() - 1, storage.end());
     storage[static_cast<std::size_t>(at)] = Element{};
   });
-  return 0;
+  return Step::kNext;
 }
 
-int remove(Interpreter& in, std::uint32_t v) {
+Step remove(Interpreter& in, std::uint32_t v) {
   Variable* var = one_dimension(in, v);
   if (var == nullptr) return box(in, kDeleteNotOneDimension);
   const std::int64_t last = var->element_count - 1;
   const std::int64_t at = static_cast<std::uint32_t>(in.slots().integer(kDelete));
-  if (at > last) return 0;
+  if (at > last) return Step::kNext;
   with_storage(*var, [at](auto& storage) {
     using Element = typename std::decay_t<decltype(storage)>::value_type;
     std::move(storage.begin() + at + 1, storage.end(), storage.begin() + at);
     storage.back() = Element{};
   });
-  return 0;
+  return Step::kNext;
 }
 
 namespace {
@@ -138,7 +128,7 @@ bool selected(const ValueSlots& k, const VariableDeclaration& decl) {
 
 }  // namespace
 
-int reset_globals(Interpreter& in) {
+Step reset_globals(Interpreter& in) {
   const ValueSlots& k = in.slots();
   const TextEvaluator evaluate = in.declaration_text_evaluator();
   for (const VariableDeclaration& decl : in.program().declarations()) {
@@ -146,9 +136,9 @@ int reset_globals(Interpreter& in) {
     if (!selected(k, decl)) continue;
     if (!apply_declarations(in.variables().table(), std::span(&decl, 1), {.global_scopes = true},
                             evaluate, in.messages()))
-      return -1;
+      return Step::kError;
   }
-  return 0;
+  return Step::kNext;
 }
 
 }  // namespace mireta::vm::var_edit

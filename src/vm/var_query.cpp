@@ -1,5 +1,7 @@
 // VAR_QUERY: a variable's value type, dimensions, text length, the class of
 // its first character, and searches of one-dimensional arrays.
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "vm/commands_mathtext.h"
 #include "vm/interpreter.h"
@@ -8,9 +10,6 @@
 namespace mireta::vm {
 namespace {
 
-constexpr std::uint8_t kSlotVarQuery = 101;
-constexpr std::uint32_t kMsgEmptyText = 101450;
-constexpr std::uint32_t kMsgNotText = 108220;
 
 enum QueryKeyword : std::size_t {
   kQueried = 0,
@@ -67,23 +66,23 @@ std::int64_t structural(const ValueSlots& s, const Variable& var, ValueType type
   return d < var.dimension_count ? var.dimensions[d] : 0;
 }
 
-int first_char_class(Interpreter& in, std::string_view text, const VariableReference& r) {
+Step first_char_class(Interpreter& in, std::string_view text, const VariableReference& r) {
   if (text.empty()) {
-    const std::uint8_t slot = kSlotVarQuery;
+    const std::uint8_t slot = qbn::kSlotVarQuery;
     const auto& args = in.program().commands().slots[slot].arguments;
     const std::string_view keyword =
         args.size() > kCharClass ? std::string_view(args[kCharClass].name) : std::string_view();
-    in.messages().show_message_args_at(kMsgEmptyText, true, in.command_name(slot), keyword);
-    return -1;
+    in.messages().show_message_args_at(msg::kEmptyText, true, in.command_name(slot), keyword);
+    return Step::kError;
   }
   const std::int64_t cls = sjis::is_lead_byte(static_cast<std::uint8_t>(text[0])) ? 2 : 1;
-  return in.variables().set_integer(r.variable, r.element, cls) ? 0 : -1;
+  return next_or_error(in.variables().set_integer(r.variable, r.element, cls));
 }
 
 }  // namespace
 
-int cmd_var_query(Interpreter& in) {
-  if (in.decode_arguments(kSlotVarQuery) != 0) return -1;
+Step cmd_var_query(Interpreter& in) {
+  if (!in.decode_arguments()) return Step::kError;
   const ValueSlots& s = in.slots();
   const VariableReference q = s.reference(kQueried);
   const VariableReference r = s.reference(kResult);
@@ -95,18 +94,19 @@ int cmd_var_query(Interpreter& in) {
     if (!s.given(selector)) continue;
     if (selector == kCharClass || selector == kLength) {
       if (type != ValueType::kText) {
-        in.messages().show_message_at(kMsgNotText, true);
-        return -1;
+        in.messages().show_message_at(msg::kNotTextVariable, true);
+        return Step::kError;
       }
       std::string scratch;
       const std::string text(vars.get_text(q.variable, q.element, scratch));
       if (selector == kCharClass) return first_char_class(in, text, r);
       const auto count = static_cast<std::int64_t>(sjis_text::character_count(text));
-      return vars.set_integer(r.variable, r.element, count) ? 0 : -1;
+      return next_or_error(vars.set_integer(r.variable, r.element, count));
     }
-    return vars.set_integer(r.variable, r.element, structural(s, var, type, selector)) ? 0 : -1;
+    return next_or_error(
+        vars.set_integer(r.variable, r.element, structural(s, var, type, selector)));
   }
-  return 0;
+  return Step::kNext;
 }
 
 }  // namespace mireta::vm

@@ -1,5 +1,6 @@
 #include "vm/variable_access.h"
 
+#include "base/message_numbers.h"
 #include "vm/arithmetic.h"
 
 namespace mireta::vm {
@@ -137,7 +138,7 @@ bool VariableStore::set_integer(std::uint32_t v, std::uint64_t e, std::int64_t v
       var.reals[i] = static_cast<double>(value);
       return true;
     case ValueType::kText:
-      messages_.show_message_at(kMsgWrongValueType, true);
+      messages_.show_message_at(msg::kWrongValueType, true);
       return false;
     default:
       return true;
@@ -156,7 +157,7 @@ bool VariableStore::set_real(std::uint32_t v, std::uint64_t e, double value) {
       var.reals[i] = value;
       return true;
     case ValueType::kText:
-      messages_.show_message_at(kMsgWrongValueType, true);
+      messages_.show_message_at(msg::kWrongValueType, true);
       return false;
     default:
       return true;
@@ -167,11 +168,11 @@ bool VariableStore::set_text(std::uint32_t v, std::uint64_t e, std::string_view 
   if (!in_range(v, e)) return true;
   Variable& var = table_[v];
   if (var.value_type != static_cast<std::uint8_t>(ValueType::kText)) {
-    messages_.show_message_at(kMsgWrongValueType, true);
+    messages_.show_message_at(msg::kWrongValueType, true);
     return false;
   }
   if (text.size() > kMaxTextBytes) {
-    messages_.show_message_at(kMsgTextTooLong, true);
+    messages_.show_message_at(msg::kOutOfMemory, true);
     return false;
   }
   var.texts[static_cast<std::uint32_t>(e)].assign(text);  // the buffer only grows

@@ -13,8 +13,6 @@
 
 namespace mireta::vm {
 
-inline constexpr std::uint32_t kMsgWrongValueType = 101140;
-
 // Computes the values of system variables (numbers below 1000).
 class SystemVariableSource {
  public:

@@ -1,8 +1,9 @@
 #include "vm/variable_declarations.h"
 
 #include "base/byte_reader.h"
-#include "vm/load_messages.h"
+#include "base/message_numbers.h"
 #include "base/qbn_format.h"
+#include "vm/load_messages.h"
 
 namespace mireta::vm {
 namespace {
@@ -48,7 +49,7 @@ std::optional<std::vector<VariableDeclaration>> parse_variable_declarations(
   for (VariableDeclaration& decl : decls) {
     RecordResult result = read_record(in, decl);
     if (result == RecordResult::kTooManyDimensions) {
-      messages.show_message(kMsgVariableOutOfRange, true);
+      messages.show_message(msg::kVariableNumberOutOfRange, true);
       return std::nullopt;
     }
     if (result == RecordResult::kDamaged) break;

@@ -1,5 +1,6 @@
 #include "vm/variables.h"
 
+#include "base/message_numbers.h"
 #include "vm/load_messages.h"
 
 namespace mireta::vm {
@@ -43,12 +44,12 @@ std::optional<std::int64_t> element_count_of(const Variable& var, Messages& mess
   for (std::uint8_t d = 0; d < var.dimension_count && d < var.dimensions.size(); ++d) {
     const auto size = static_cast<std::int32_t>(var.dimensions[d]);
     if (size <= 0) {
-      messages.show_message(kMsgNoElements, true);
+      messages.show_message(msg::kNoElements, true);
       return std::nullopt;
     }
     count *= size;
     if (count > kMaxElementCount) {
-      messages.show_message_args(kMsgTooManyElements, true,
+      messages.show_message_args(msg::kTooManyElements, true,
                                  static_cast<std::int32_t>(kMaxElementCount));
       return std::nullopt;
     }
@@ -89,7 +90,7 @@ bool apply_declarations(VariableTable& table, std::span<const VariableDeclaratio
   for (const VariableDeclaration& decl : decls) {
     if (!matches(decl, filter)) continue;
     if (decl.variable >= table.size()) {
-      messages.show_message(kMsgVariableOutOfRange, true);
+      messages.show_message(msg::kVariableNumberOutOfRange, true);
       return false;
     }
     if (!apply_one(table[decl.variable], decl, evaluate_text, messages)) return false;

@@ -17,8 +17,6 @@
 namespace mireta::vm {
 
 inline constexpr std::int64_t kMaxElementCount = 4000000;
-inline constexpr std::uint32_t kMsgTooManyElements = 101100;
-inline constexpr std::uint32_t kMsgNoElements = 101110;
 // Variables below this number are system variables computed on demand.
 inline constexpr std::uint32_t kFirstScriptVariable = 1000;
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -37,9 +38,11 @@ class EngineFixture : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // Short: the lock folder below it holds Unix sockets, whose paths are limited.
+    // A random part keeps two builds' runs of the same test apart.
     std::string id = std::string(info->test_suite_name()) + "." + info->name();
     root_ = std::filesystem::temp_directory_path() /
-            ("mireta-e" + std::to_string(std::hash<std::string>{}(id) % 1000000007));
+            ("mireta-e" + std::to_string(std::hash<std::string>{}(id) % 1000000007) + "-" +
+             std::to_string(std::random_device{}() % 100000));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "run");
     std::filesystem::create_directories(root_ / "home");

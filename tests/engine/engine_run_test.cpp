@@ -3,10 +3,11 @@
 #include <sstream>
 #include <thread>
 
-#include "resource/appended_block.h"
 #include "engine_fixture.h"
 #include "image/pixel_routines.h"
+#include "pack/pack_writer.h"
 #include "qbn_writer/expression_assembler.h"
+#include "resource/appended_block.h"
 #include "vm/compiled_program.h"
 
 namespace mireta::testing {
@@ -72,18 +73,66 @@ TEST_F(EngineRun, ABrokenGameEndsWithItsNumberedMessage) {
   }
 }
 
-TEST_F(EngineRun, AMissingStartLabelIsReported) {
-  MinimalGameOptions o;
-  write_game(o);
-  qbn_writer::LabelFile labels;
-  labels.labels.push_back({"ELSEWHERE", 0, 0, 0, 0, std::nullopt});
-  ASSERT_TRUE(qbn_writer::write_file_atomically(game_ / "qsbin" / "qsl.qbn",
-                                                qbn_writer::write_label_file(labels)));
-  auto platform = make_platform();
-  Engine engine(*platform, options(10));
-  EXPECT_EQ(engine.run(), Engine::kExitFatal);
-  ASSERT_FALSE(sinks_[0]->shown.empty());
-  EXPECT_EQ(sinks_[0]->shown[0].number, 108180u);
+// A base pack named `name` in the game folder holding one file per name.
+void add_pack(const std::filesystem::path& game, const std::string& name,
+              const std::vector<std::string>& files) {
+  std::vector<pack_tool::PackFile> entries;
+  for (const auto& f : files) entries.push_back({f, {'x'}});
+  ASSERT_TRUE(pack_tool::write_whole_file(game / name, pack_tool::write_pack(entries)));
+}
+
+struct FailedStart {
+  const char* what;
+  void (*damage)(const std::filesystem::path& game);
+  const char* line;  // as the headless run prints it
+};
+
+// Whether or not the failing step's message is fatal, a game that could not
+// start never exits as a success.
+TEST_F(EngineRun, EveryFailedStartUpExitsWithStatusThreeAndItsMessage) {
+  const FailedStart cases[] = {
+      {"the same name in two base packs",
+       [](const auto& g) {
+         add_pack(g, "data.qpf", {"cg\\a.png"});
+         add_pack(g, "data2.qpf", {"CG\\A.PNG"});
+       },
+       "104150 パックファイル内のファイル [cg\\a.png]が 重複しています。"},
+      {"a pack of an old version",
+       [](const auto& g) {
+         add_pack(g, "data.qpf", {"a.txt"});
+         patch_u32(g / "data.qpf", 4, 233);
+       },
+       "104120 パックファイル仕様が現在の仕様と一致しません。  [.\\data.qpf]"},
+      {"more than 100 packs",
+       [](const auto& g) {
+         for (int i = 0; i <= 100; ++i) add_pack(g, "p" + std::to_string(i) + ".qpf", {});
+       },
+       "104130 パックファイルを同時に扱えるのは 100 個までです。"},
+      {"no compiled data at all", [](const auto& g) { std::filesystem::remove_all(g / "qsbin"); },
+       "104060 [qsbin\\qscfg.qbn]ファイルが 存在しません。"},
+      {"no start label",
+       [](const auto& g) {
+         qbn_writer::LabelFile labels;
+         labels.labels.push_back({"ELSEWHERE", 0, 0, 0, 0, std::nullopt});
+         ASSERT_TRUE(qbn_writer::write_file_atomically(g / "qsbin" / "qsl.qbn",
+                                                       qbn_writer::write_label_file(labels)));
+       },
+       "108180 no label SYSTEM_START"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(game_);
+    MinimalGameOptions game;
+    game.messages = {{108180, "no label %s"}};  // the game's own text, read from its data
+    write_game(game);
+    c.damage(game_);
+    auto platform = make_platform();
+    Engine engine(*platform, options(10));
+    EXPECT_EQ(engine.run(), Engine::kExitFatal);
+    EXPECT_EQ(engine.frame_counter_a(), 0u);
+    ASSERT_EQ(sinks_.back()->shown.size(), 1u);
+    EXPECT_EQ(platform::headless_line(sinks_.back()->shown[0]), c.line);
+  }
 }
 
 TEST_F(EngineRun, FrameThreadRunsTheFramesAndFinishes) {
@@ -223,7 +272,7 @@ TEST_F(EngineRun, AnExecutableWithoutBuiltLengthShowsFS) {
   auto opts = options(10);
   opts.executable_path = (root_ / "not-a-program").string();
   Engine engine(*platform, opts);
-  EXPECT_EQ(engine.run(), Engine::kExitNormal);
+  EXPECT_EQ(engine.run(), Engine::kExitFatal);
   ASSERT_EQ(sinks_[0]->shown.size(), 1u);
   EXPECT_EQ(sinks_[0]->shown[0].kind, platform::DialogKind::kSystemBox);
   EXPECT_EQ(sinks_[0]->shown[0].text, "FS");

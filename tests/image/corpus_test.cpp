@@ -13,12 +13,12 @@
 
 #include "image/decoders.h"
 #include "image_test_support.h"
+#include "support/corpora.h"
 
 namespace mireta::image {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kData = MIRETA_TESTDATA_DIR;
 
 std::vector<std::uint8_t> read_all(const fs::path& p) {
   std::vector<std::uint8_t> out(fs::file_size(p));
@@ -85,8 +85,11 @@ const Folder kFolders[] = {
 };
 
 TEST(Corpus, EveryFolderDecodesOrFailsAsExpected) {
+  MIRETA_NEED_CORPORA("pngsuite", "libpng-testpngs", "bmpsuite", "gif-generated", "jpeg-generated",
+                      "damaged");
+  const fs::path data = mireta::testing::corpora_folder();
   for (const Folder& folder : kFolders) {
-    const fs::path dir = kData / folder.path;
+    const fs::path dir = data / folder.path;
     ASSERT_TRUE(fs::is_directory(dir)) << dir;
     int seen = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -115,6 +118,8 @@ TEST(Corpus, EveryFolderDecodesOrFailsAsExpected) {
 }
 
 TEST(Corpus, SizeLimits) {
+  MIRETA_NEED_CORPORA("size-limits");
+  const fs::path data = mireta::testing::corpora_folder();
   const std::map<std::string, bool> accepted = {{"png-1x8193-too-tall.png", false},
                                                 {"png-8192x8192-palette.png", true},
                                                 {"bmp-8193x1-too-wide-24bit.bmp", false},
@@ -126,7 +131,7 @@ TEST(Corpus, SizeLimits) {
   for (const auto& [name, ok] : accepted) {
     RecordedMessages rec;
     PixelImage image;
-    const int result = decode_by_extension(kData / "size-limits" / name, image, rec.get());
+    const int result = decode_by_extension(data / "size-limits" / name, image, rec.get());
     EXPECT_EQ(result == 0, ok) << name;
     if (!ok) {
       EXPECT_EQ(rec.numbers(), std::vector<std::uint32_t>{100091}) << name;
@@ -181,8 +186,10 @@ std::vector<std::uint32_t> giflib_first_image(const std::vector<std::uint8_t>& f
 }
 
 TEST(Corpus, GifMatchesGiflib) {
+  MIRETA_NEED_CORPORA("gif-generated");
   int compared = 0;
-  for (const auto& entry : fs::directory_iterator(kData / "gif-generated")) {
+  for (const auto& entry :
+       fs::directory_iterator(mireta::testing::corpora_folder() / "gif-generated")) {
     const auto name = entry.path().filename().string();
     if (name.find("trunc") != std::string::npos) continue;
     const auto bytes = read_all(entry.path());
@@ -205,11 +212,13 @@ TEST(Corpus, GifMatchesGiflib) {
 }
 
 TEST(Corpus, GifKeepsAtMost8192Frames) {
+  MIRETA_NEED_CORPORA("gif-generated");
   RecordedMessages rec;
   PixelImage image;
-  ASSERT_EQ(
-      decode_gif(read_all(kData / "gif-generated/gif-anim-8202-frames.gif"), image, "a", rec.get()),
-      0);
+  ASSERT_EQ(decode_gif(read_all(mireta::testing::corpora_folder() /
+                                "gif-generated/gif-anim-8202-frames.gif"),
+                       image, "a", rec.get()),
+            0);
   EXPECT_EQ(image.gif_frames->frames.size(), kMaxGifFrames);
 }
 

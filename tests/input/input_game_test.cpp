@@ -1,6 +1,7 @@
 // Games built from the text form read and write the input system variables
 // while a fake desktop feeds keys, buttons, the cursor and a stick, one loop
 // pass before each frame, on the fixed-step clock.
+#include <atomic>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,7 +60,7 @@ class InputVideo final : public platform::Video {
 
   std::function<void(int, const platform::InputHandler&)> on_pass;
   int pumps = 0;
-  bool close_requested = false;
+  std::atomic<bool> close_requested{false};  // the frame thread asks too
   std::vector<std::pair<int, int>> cursor_plan;
   std::size_t cursor_reads = 0;
   FakeSticks sticks;

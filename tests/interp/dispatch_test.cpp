@@ -2,9 +2,12 @@
 // codes, damaged command and argument records.
 #include <gmock/gmock.h>
 
+#include "base/command_slots.h"
+#include "commands/image_commands.h"
 #include "interp_test_support.h"
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/minimal_game.h"
+#include "vm/commands.h"
 
 namespace mireta::vm::testing {
 namespace {
@@ -79,6 +82,20 @@ TEST(Decode, TextKeywordsCheckAsZero) {
     run.frames(1);
     EXPECT_EQ(run.message(), code == 1 ? 0u : 101010u)
         << "never the 99 of the integer keyword before it";
+  }
+}
+
+// The builder writes a name for every slot the runtime handles, and every
+// command the builder gives keywords has a handler to read them.
+TEST(CommandTable, RuntimeHandlersAndBuilderDefinitionsCoverTheSameSlots) {
+  ScriptRun run("*SYSTEM_START\nQUIT\n");
+  commands::install_image_commands(*run.in);
+  const std::vector<qbn_writer::CommandSpec> defs = qbn_writer::standard_command_definitions();
+  ASSERT_EQ(defs.size(), qbn::kCommandSlots);
+  for (std::size_t slot = 0; slot < qbn::kCommandSlots; ++slot) {
+    const bool handled = run.in->handler(slot) != &default_handler;
+    EXPECT_TRUE(!handled || !defs[slot].name.empty()) << "slot " << slot << " has no name";
+    EXPECT_TRUE(handled || defs[slot].arguments.empty()) << defs[slot].name << " has no handler";
   }
 }
 

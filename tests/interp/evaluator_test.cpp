@@ -1,6 +1,7 @@
 // The expression evaluator over hand-assembled records.
 #include <cmath>
 
+#include "base/message_numbers.h"
 #include "interp_test_support.h"
 #include "qbn_writer/expression_assembler.h"
 #include "vm/arithmetic.h"
@@ -292,7 +293,7 @@ TEST_F(EvaluatorFixture, OverlongTextsAreRefused) {
   a.text(chunk).text(chunk).op('+');
   std::string out;
   ev.text(a.bytes(), 3, out);
-  EXPECT_EQ(capture.first(), kMsgTextTooLong);
+  EXPECT_EQ(capture.first(), msg::kOutOfMemory);
 }
 
 }  // namespace

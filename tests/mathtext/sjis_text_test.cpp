@@ -1,5 +1,6 @@
 // Character ranges, width and case conversion of Shift-JIS texts.
 #include "vm/sjis_text.h"
+#include "base/sjis.h"
 #include "mathtext_support.h"
 
 namespace mireta::vm::testing {
@@ -101,13 +102,13 @@ struct CaseCase {
 
 TEST(SjisText, CaseConversions) {
   const CaseCase cases[] = {
-      {sjis_text::upper_ascii, "abZ Ｂａα", "ABZ Ｂａα"},
-      {sjis_text::lower_ascii, "ABz ＢＡΑ", "abz ＢＡΑ"},
+      {sjis::upper_ascii, "abZ Ｂａα", "ABZ Ｂａα"},
+      {sjis::lower_ascii, "ABz ＢＡΑ", "abz ＢＡΑ"},
       {sjis_text::upper_code_page, "aＡａαΑаАⅰｶ", "AＡＡΑΑААⅠｶ"},
       {sjis_text::lower_code_page, "AＡａΑαАаⅠ", "aａａααааⅰ"},
       // Trail bytes equal to ASCII letters: Ｂ is 0x82 0x61, Ё is 0x84 0x46.
-      {sjis_text::upper_ascii, "ＢЁ", "ＢЁ"},
-      {sjis_text::lower_ascii, "ＢЁ", "ＢЁ"},
+      {sjis::upper_ascii, "ＢЁ", "ＢЁ"},
+      {sjis::lower_ascii, "ＢЁ", "ＢЁ"},
       {sjis_text::lower_code_page, "ЁＢ", "ёｂ"},
   };
   for (const CaseCase& c : cases) {

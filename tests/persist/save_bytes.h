@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "base/byte_writer.h"
 
 namespace mireta::testing {
@@ -25,7 +26,7 @@ class SaveBytes {
     if (number >= 1 && number <= 1024) entry(number, static_cast<std::uint32_t>(bytes_.size()));
     bytes::put_u32(bytes_, static_cast<std::uint32_t>(number));
     bytes::put_bytes(bytes_, block);
-    return count(bytes::load_u32(bytes_, 8) + 1);
+    return count(load_le32(bytes_.data() + 8) + 1);
   }
   SaveBytes& entry(std::int32_t number, std::uint32_t offset) {
     bytes::store_u32(bytes_, 16 + 4 * static_cast<std::size_t>(number - 1), offset);

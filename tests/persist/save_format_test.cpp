@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "persist/save_format.h"
 #include "persist/save_items.h"
@@ -108,15 +109,15 @@ TEST(SaveFile, WritingABlockTheFileHoldsReplacesItsRecordAndKeepsTheOthers) {
   next[9] = block_of_text("ten");
   const MergedImage merged = merge_save_image(old, next);
   ASSERT_EQ(merged.fault, SaveFault::kNone);
-  EXPECT_EQ(bytes::load_u32(merged.image, 8), 3u);
+  EXPECT_EQ(load_le32(merged.image.data() + 8), 3u);
   for (auto [number, block] : {std::pair{3, next[2]}, {7, blocks[6]}, {10, next[9]}}) {
     const RecordLookup r = find_record(merged.image, number);
     ASSERT_EQ(r.fault, SaveFault::kNone) << number;
     EXPECT_EQ(Bytes(r.block.begin(), r.block.end()), block) << number;
   }
   // Records follow one another in the old file's order, the new one last.
-  EXPECT_EQ(bytes::load_u32(merged.image, 16 + 4 * 2), 4112u);
-  EXPECT_EQ(bytes::load_u32(merged.image, 16 + 4 * 6), 4112u + 4 + next[2].size());
+  EXPECT_EQ(load_le32(merged.image.data() + 16 + 4 * 2), 4112u);
+  EXPECT_EQ(load_le32(merged.image.data() + 16 + 4 * 6), 4112u + 4 + next[2].size());
 }
 
 TEST(SaveFile, NewBlocksAreAppendedLeavingTheExistingBytesWhereTheyWere) {
@@ -129,8 +130,8 @@ TEST(SaveFile, NewBlocksAreAppendedLeavingTheExistingBytesWhereTheyWere) {
   const MergedImage merged = merge_save_image(old, next);
   ASSERT_EQ(merged.fault, SaveFault::kNone);
   EXPECT_TRUE(std::equal(old.begin() + 4112, old.end(), merged.image.begin() + 4112));
-  EXPECT_EQ(bytes::load_u32(merged.image, 8), 3u);
-  EXPECT_EQ(bytes::load_u32(merged.image, 16), old.size());  // block 1 first, in number order
+  EXPECT_EQ(load_le32(merged.image.data() + 8), 3u);
+  EXPECT_EQ(load_le32(merged.image.data() + 16), old.size());  // block 1 first, in number order
   for (int number : {1, 3, 5}) EXPECT_EQ(find_record(merged.image, number).fault, SaveFault::kNone);
 }
 
@@ -291,7 +292,7 @@ TEST(SaveItems, GroupsMustTileTheirStatedSizeWithVariableItems) {
   ASSERT_TRUE(items);
   ASSERT_EQ(items->size(), 2u);
   EXPECT_EQ((*items)[1].number, 1001);
-  EXPECT_EQ(bytes::load_u32(group, 8), 2 * (20u + 12));
+  EXPECT_EQ(load_le32(group.data() + 8), 2 * (20u + 12));
 
   Bytes longer = group;
   longer.push_back(0);
@@ -321,7 +322,7 @@ TEST(SaveItems, TheSnapshotRestoresEverySlotOrNone) {
   Bytes cut = block;
   cut.resize(block.size() - 1);
   Bytes negative = block;
-  bytes::store_u32(negative, 12 + 8 + bytes::load_u32(block, 16), 0xFFFFFFFF);  // slot 1's length
+  bytes::store_u32(negative, 12 + 8 + load_le32(block.data() + 16), 0xFFFFFFFF);  // slot 1's length
   for (const Bytes& bad : {damaged, cut, negative}) {
     EXPECT_FALSE(restore_snapshot(bad, codecs, kept));
     EXPECT_EQ(kept[7], Bytes{9});

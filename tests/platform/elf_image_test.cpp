@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/elf_image.h"
@@ -29,8 +28,8 @@ class ElfWriter {
 
   std::vector<std::uint8_t> bytes() const {
     std::vector<std::uint8_t> out(file_size);
-    const char ident[] = {0x7F, 'E', 'L', 'F', static_cast<char>(wide_ ? 2 : 1), 1, 1};
-    std::memcpy(out.data(), ident, sizeof ident);
+    const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', std::uint8_t(wide_ ? 2 : 1), 1, 1};
+    for (std::size_t i = 0; i < sizeof ident; ++i) put(out, i, ident[i], 1);
     const std::uint64_t ph_size = wide_ ? 56 : 32, sh_size = wide_ ? 64 : 40;
     put(out, wide_ ? 0x20 : 0x1C, phoff, word());
     put(out, wide_ ? 0x28 : 0x20, shoff, word());

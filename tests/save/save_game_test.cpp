@@ -3,6 +3,7 @@
 // show what came back.
 #include <filesystem>
 
+#include "base/message_numbers.h"
 #include "layers/layer_game.h"
 #include "persist/save_format.h"
 #include "persist/save_items.h"
@@ -120,37 +121,41 @@ TEST_F(SaveGame, FailuresGiveTheirMessages) {
   };
   const Case cases[] = {
       {"a block built twice", "SAVE_DATA block=5 variable=one\nSAVE_DATA block=5 variable=one\n",
-       102170},
-      {"a name of 33 bytes", "SAVE_DATA file=\"" + std::string(33, 'a') + "\"\n", 102160},
-      {"a name with a folder", "SAVE_DATA file=\"a/b\"\n", 102150},
-      {"a missing file", "LOAD_DATA file=\"none\" block=1 variable=one\n", 102100},
+       msg::kBlockAlreadyBuilt},
+      {"a name of 33 bytes", "SAVE_DATA file=\"" + std::string(33, 'a') + "\"\n",
+       msg::kSaveNameTooLong},
+      {"a name with a folder", "SAVE_DATA file=\"a/b\"\n", msg::kSaveNameHasFolder},
+      {"a missing file", "LOAD_DATA file=\"none\" block=1 variable=one\n",
+       msg::kSaveFileCannotOpen},
       {"a block the file lacks",
        "SAVE_DATA block=1 variable=one file=\"f\"\nLOAD_DATA file=\"f\" block=2 variable=one\n",
-       102110},
+       msg::kNoSuchBlock},
       {"another shape",
        "SAVE_DATA block=1 variable=nums[] file=\"f\"\nLOAD_DATA file=\"f\" block=1 "
        "variable=other[]\n",
-       108090},
+       msg::kDimensionSizeMismatch},
       {"another number of dimensions",
        "SAVE_DATA block=1 variable=nums[] file=\"f\"\nLOAD_DATA file=\"f\" block=1 "
        "variable=one[]\n",
-       108080},
+       msg::kDimensionCountMismatch},
       {"another type",
        "SAVE_DATA block=1 variable=nums[] file=\"f\"\nLOAD_DATA file=\"f\" block=1 "
        "variable=words[]\n",
-       102120},
+       msg::kBlockTypeMismatch},
       {"a layer into a variable",
        "LAYER_SET \"p\" order=1 file=\"red\"\nSAVE_DATA block=1 layer=\"p\" file=\"f\"\nLOAD_DATA "
        "file=\"f\" block=1 variable=one\n",
-       108050},
+       msg::kLayerBlockIntoVariable},
       {"a variable into a layer",
        "LAYER_SET \"p\" order=1 file=\"red\"\nSAVE_DATA block=1 variable=one file=\"f\"\nLOAD_DATA "
        "file=\"f\" block=1 layer=\"p\"\n",
-       108100},
-      {"an unused memory slot", "LOAD_DATA slot=4 block=1 variable=one\n", 108030},
-      {"a block number out of range", "SAVE_DATA block=1025 variable=one\n", 101000},
-      {"a slot number out of range", "SAVE_DATA block=1 variable=one slot=500\n", 101000},
-      {"a missing layer", "SAVE_DATA block=1 layer=\"nothing\"\n", 101250},
+       msg::kVariableBlockIntoLayer},
+      {"an unused memory slot", "LOAD_DATA slot=4 block=1 variable=one\n", msg::kNotSaveFile},
+      {"a block number out of range", "SAVE_DATA block=1025 variable=one\n",
+       msg::kArgumentOutOfRange},
+      {"a slot number out of range", "SAVE_DATA block=1 variable=one slot=500\n",
+       msg::kArgumentOutOfRange},
+      {"a missing layer", "SAVE_DATA block=1 layer=\"nothing\"\n", msg::kNoSuchLayer},
   };
   for (const Case& c : cases) {
     Result r = play(c.script + "one = 99\nQUIT\n");
@@ -165,7 +170,7 @@ TEST_F(SaveGame, ASaveFolderThatCannotBeMadeGivesTheWriteFailure) {
                                           std::vector<std::uint8_t>{1}));
   save_dir = (root_ / "saves" / "file" / "below").string();
   Result r = play("one = 5\nSAVE_DATA block=1 variable=one file=\"f\"\nQUIT\n");
-  EXPECT_EQ(r.message(), 102140u);
+  EXPECT_EQ(r.message(), msg::kSaveFileCannotWrite);
 }
 
 TEST_F(SaveGame, ADamagedFileChangesNothing) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/message_numbers.h"
 #include "base/messages.h"
 #include "platform/message_sink.h"
 #include "vm/compiled_program.h"
@@ -38,7 +39,7 @@ struct MemoryFiles {
       ++reads[std::string(name)];
       auto it = files.find(std::string(name));
       if (it == files.end()) {
-        messages.show_message_args(104060, true, name);
+        messages.show_message_args(msg::kFileNotFound, true, name);
         return std::nullopt;
       }
       return it->second;

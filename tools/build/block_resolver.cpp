@@ -32,16 +32,16 @@ void BlockResolver::set_target(std::uint32_t command, std::size_t record, std::u
 
 std::optional<std::string> BlockResolver::add(qbn_writer::CommandEntry command) {
   switch (command.opcode) {
-    case kSlotIf:
+    case qbn::kSlotIf:
       return open(std::move(command), false, 2);
-    case kSlotLoop:
+    case qbn::kSlotLoop:
       return open(std::move(command), true, 1);
-    case kSlotElseIf:
-    case kSlotElse:
+    case qbn::kSlotElseIf:
+    case qbn::kSlotElse:
       return branch(std::move(command));
-    case kSlotEndIf:
+    case qbn::kSlotEndIf:
       return close(std::move(command), false);
-    case kSlotLoopEnd:
+    case qbn::kSlotLoopEnd:
       return close(std::move(command), true);
     default:
       append(std::move(command));
@@ -66,7 +66,7 @@ std::optional<std::string> BlockResolver::open(qbn_writer::CommandEntry command,
 }
 
 std::optional<std::string> BlockResolver::branch(qbn_writer::CommandEntry command) {
-  const bool is_else = command.opcode == kSlotElse;
+  const bool is_else = command.opcode == qbn::kSlotElse;
   const char* name = is_else ? "ELSE" : "ELSE_IF";
   if (blocks_.empty() || blocks_.back().loop) return std::string(name) + " outside an IF block";
   Block& b = blocks_.back();
@@ -74,7 +74,7 @@ std::optional<std::string> BlockResolver::branch(qbn_writer::CommandEntry comman
   if (is_else ? !command.arguments.empty() : !only_first_argument(command))
     return is_else ? "ELSE takes no arguments" : "ELSE_IF takes only its condition";
   qbn_writer::CommandEntry leave;
-  leave.opcode = kSlotElse;
+  leave.opcode = qbn::kSlotElse;
   leave.line = command.line;
   append(leave);
   if (b.pending_branch) set_target(*b.pending_branch, 1, next_index());

@@ -8,7 +8,8 @@
 namespace mireta::build {
 
 bool is_declaration_slot(std::uint8_t slot) {
-  return slot == kSlotRealDeclare || slot == kSlotIntDeclare || slot == kSlotStrDeclare;
+  return slot == qbn::kSlotRealDeclare || slot == qbn::kSlotIntDeclare ||
+         slot == qbn::kSlotStrDeclare;
 }
 
 CommandTable::CommandTable(std::vector<qbn_writer::CommandSpec> definitions)
@@ -81,7 +82,7 @@ std::uint8_t group_count(const std::vector<qbn_writer::ArgumentEntry>& args, int
 }  // namespace
 
 std::uint16_t default_aux(std::uint8_t slot, const std::vector<qbn_writer::ArgumentEntry>& args) {
-  const int first = slot == kSlotCall ? 1 : slot == kSlotReturn ? 0 : -1;
+  const int first = slot == qbn::kSlotCall ? 1 : slot == qbn::kSlotReturn ? 0 : -1;
   if (first < 0) return 0;
   return qbn::pack_call_counts(
       {group_count(args, first), group_count(args, first + 16), group_count(args, first + 32)});

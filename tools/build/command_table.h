@@ -8,22 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command_slots.h"
 #include "qbn_writer/qbn_writer.h"
 
 namespace mireta::build {
-
-inline constexpr std::uint8_t kSlotCall = 44;
-inline constexpr std::uint8_t kSlotReturn = 77;
-inline constexpr std::uint8_t kSlotIf = 45;
-inline constexpr std::uint8_t kSlotElseIf = 11;
-inline constexpr std::uint8_t kSlotElse = 46;
-inline constexpr std::uint8_t kSlotEndIf = 49;
-inline constexpr std::uint8_t kSlotLoop = 56;
-inline constexpr std::uint8_t kSlotLoopEnd = 59;
-inline constexpr std::uint8_t kSlotLet = 54;
-inline constexpr std::uint8_t kSlotRealDeclare = 26;
-inline constexpr std::uint8_t kSlotIntDeclare = 51;
-inline constexpr std::uint8_t kSlotStrDeclare = 90;
 
 bool is_declaration_slot(std::uint8_t slot);
 

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <functional>
 
+#include "base/ascii.h"
 #include "build/command_table.h"
 #include "build/dump_script.h"
 #include "build/dump_support.h"
@@ -97,8 +98,7 @@ bool is_script_name(std::string_view name) {
 
 std::optional<std::string> dump_file(std::string_view file_name, Bytes bytes,
                                      std::uint32_t script_key, std::string& error) {
-  std::string name(file_name);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string name = ascii::to_lower(file_name);
   const std::map<std::string, Printer> printers = {
       {"qsc.qbn", commands_text}, {"qst.qbn", header_text},       {"qst_list.qbn", list_text},
       {"qse.qbn", messages_text}, {"qsv.qbn", declarations_text}, {"qsl.qbn", labels_text},

@@ -36,11 +36,11 @@ class ScriptPrinter {
   // Block bodies are indented two spaces a level (the builder ignores it).
   std::string indented(std::uint32_t i, const std::string& text) {
     const std::uint8_t op = s_.commands[i].opcode;
-    const bool closes = op == kSlotEndIf || op == kSlotLoopEnd;
-    const bool between = op == kSlotElse || op == kSlotElseIf;
+    const bool closes = op == qbn::kSlotEndIf || op == qbn::kSlotLoopEnd;
+    const bool between = op == qbn::kSlotElse || op == qbn::kSlotElseIf;
     if ((closes || between) && depth_ > 0) --depth_;
     std::string out(2 * depth_, ' ');
-    if (op == kSlotIf || op == kSlotLoop || between) ++depth_;
+    if (op == qbn::kSlotIf || op == qbn::kSlotLoop || between) ++depth_;
     return out + text;
   }
 
@@ -59,15 +59,15 @@ class ScriptPrinter {
     if (i + 1 >= s_.commands.size()) return false;
     const CommandRecord& a = s_.commands[i];
     const CommandRecord& b = s_.commands[i + 1];
-    return a.opcode == kSlotElse && a.argument_count == 0 && a.aux == 0 &&
-           b.opcode == kSlotElseIf && a.line == b.line && labels_at(i + 1).empty();
+    return a.opcode == qbn::kSlotElse && a.argument_count == 0 && a.aux == 0 &&
+           b.opcode == qbn::kSlotElseIf && a.line == b.line && labels_at(i + 1).empty();
   }
 
   // Records that carry jump targets, written by the block resolver.
   std::size_t target_records(const CommandRecord& c) const {
-    const std::size_t n = c.opcode == kSlotIf                                  ? 2
-                          : (c.opcode == kSlotElseIf || c.opcode == kSlotLoop) ? 1
-                                                                               : 0;
+    const std::size_t n = c.opcode == qbn::kSlotIf                                       ? 2
+                          : (c.opcode == qbn::kSlotElseIf || c.opcode == qbn::kSlotLoop) ? 1
+                                                                                         : 0;
     if (n == 0 || c.argument_count != n + 1 || arg(c, 0).keyword != 0) return 0;
     for (std::size_t k = 1; k <= n; ++k)
       if (arg(c, k).keyword != k || arg(c, k).evaluator_kind != 1 || arg(c, k).aux != 0 ||
@@ -104,7 +104,7 @@ class ScriptPrinter {
 
   std::optional<std::string> special_form(const CommandRecord& c) const {
     if (c.aux != 0) return std::nullopt;
-    if (c.opcode == kSlotLet && c.argument_count == 2) return assignment(c);
+    if (c.opcode == qbn::kSlotLet && c.argument_count == 2) return assignment(c);
     if (is_declaration_slot(c.opcode) && (c.argument_count == 1 || c.argument_count == 2))
       return declaration(c);
     return std::nullopt;

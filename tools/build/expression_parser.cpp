@@ -218,7 +218,7 @@ bool expression_is_real(const std::vector<std::uint8_t>& bytes, const VariableSc
     if (!r.ok()) return false;
     if (op == 'F') return true;
     if ((op == 'H' || op == 'V' || op == 'v') && payload.size() == 3 &&
-        scope.is_real(static_cast<std::uint16_t>(payload[1] | (payload[2] << 8))))
+        scope.is_real(load_le16(payload.data() + 1)))
       return true;
   }
   return false;

@@ -45,14 +45,13 @@ std::string wrap(const Node& n, bool needs) {
 }
 
 std::int64_t signed_le(std::span<const std::uint8_t> p) {
-  std::uint64_t v = 0;
-  for (std::size_t i = p.size(); i-- > 0;) v = (v << 8) | p[i];
+  const std::uint64_t v = load_le(p.data(), p.size());
   const unsigned shift = static_cast<unsigned>(64 - 8 * p.size());
   return static_cast<std::int64_t>(v << shift) >> shift;
 }
 
 std::string variable_text(std::span<const std::uint8_t> p) {
-  const unsigned number = p[1] | (p[2] << 8);
+  const unsigned number = load_le16(p.data() + 1);
   std::string prefix;
   if (p[0] == '#' || p[0] == '`') prefix = std::string(1, static_cast<char>(p[0]));
   return prefix + "$" + std::to_string(number);

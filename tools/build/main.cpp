@@ -4,13 +4,13 @@
 //   mireta-build [--script-key HEX] SRC_DIR OUT_DIR
 //   mireta-build [--script-key HEX] --dump FILE.qbn|FOLDER [SRC_OUT_DIR]
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "build/dumper.h"
 #include "build/game_builder.h"
 #include "platform/files.h"
@@ -57,18 +57,14 @@ int build(const fs::path& source, const fs::path& out, const BuildOptions& optio
   return 0;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Every .qbn file of a game folder (or of its qsbin folder) by engine name.
 std::map<std::string, std::vector<std::uint8_t>> read_qsbin(const fs::path& folder) {
   const fs::path qsbin = fs::is_directory(folder / "qsbin") ? folder / "qsbin" : folder;
   std::map<std::string, std::vector<std::uint8_t>> files;
   for (const std::string& name : mireta::platform::list_directory(qsbin.string())) {
-    if (!lower(name).ends_with(".qbn")) continue;
-    if (auto bytes = read(qsbin / name)) files["qsbin\\" + lower(name)] = std::move(*bytes);
+    if (!mireta::ascii::to_lower(name).ends_with(".qbn")) continue;
+    if (auto bytes = read(qsbin / name))
+      files["qsbin\\" + mireta::ascii::to_lower(name)] = std::move(*bytes);
   }
   return files;
 }

@@ -80,7 +80,7 @@ class StatementParser {
 
   // x = 1: LET with the target's operator.
   bool assignment() {
-    out_.slot = kSlotLet;
+    out_.slot = qbn::kSlotLet;
     std::optional<ParsedExpression> target = expression();
     if (!target) return false;
     std::optional<std::uint8_t> op = assignment_code(peek());

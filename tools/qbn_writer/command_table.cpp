@@ -1,11 +1,13 @@
 // The standard command-definition table written into qsc.qbn: the name of
-// every command slot and, for the commands built so far, their keywords with
-// types and check codes. The keyword index of an argument is its position.
-// This is the one place that defines the table; extend it here.
+// every command slot (base/command_slots.h) and, for the commands built so
+// far, their keywords with types and check codes. The keyword index of an
+// argument is its position. This is the one place that defines the keywords;
+// extend it here.
 #include <string>
 
-#include "qbn_writer/qbn_writer.h"
+#include "base/command_slots.h"
 #include "base/qbn_format.h"
+#include "qbn_writer/qbn_writer.h"
 
 namespace mireta::qbn_writer {
 namespace {
@@ -13,107 +15,6 @@ namespace {
 constexpr std::uint8_t kInt = 0;
 constexpr std::uint8_t kText = 1;
 constexpr std::uint8_t kRaw = 2;
-
-struct SlotName {
-  int slot;
-  const char* name;
-};
-
-constexpr SlotName kSlotNames[] = {
-    {0, "ARGS_ONLY_00"},
-    {1, "LAYER_SET"},
-    {2, "IMAGE_EFFECT"},
-    {3, "LAYER_DELETE"},
-    {4, "LAYER_GET"},
-    {5, "CLIPBOARD_SET"},
-    {6, "CLIPBOARD_GET"},
-    {7, "ARGS_ONLY_07"},
-    {8, "CSV_READ"},
-    {9, "NO_OP_09"},
-    {10, "MESSAGE_BOX"},
-    {11, "ELSE_IF"},
-    {12, "EMOTE_SET"},
-    {13, "EMOTE_GET"},
-    {14, "QUIT"},
-    {15, "SWITCH_SET"},
-    {16, "ARGS_ONLY_16"},
-    {21, "FILE_OP"},
-    {22, "FILE_QUERY"},
-    {23, "FLASH_PLAY"},
-    {24, "FLASH_CLOSE"},
-    {25, "FLASH_GET"},
-    {26, "REAL_DECLARE"},
-    {27, "FONT_SET"},
-    {28, "FONT_GET"},
-    {29, "FRAME_RATE_SET"},
-    {43, "JUMP"},
-    {44, "CALL"},
-    {45, "IF"},
-    {46, "ELSE"},
-    {47, "IF_EXIT"},
-    {48, "IF_REPEAT"},
-    {49, "END_IF"},
-    {50, "INPUT_SET"},
-    {51, "INT_DECLARE"},
-    {52, "NO_OP_52"},
-    {53, "LABEL_EXISTS"},
-    {54, "LET"},
-    {55, "LOAD_DATA"},
-    {56, "LOOP"},
-    {57, "LOOP_BREAK"},
-    {58, "LOOP_CONTINUE"},
-    {59, "LOOP_END"},
-    {61, "MATH"},
-    {62, "VIEW_CALC"},
-    {63, "MENU_ITEM_SET"},
-    {64, "POPUP_MENU"},
-    {65, "MENU_ITEM_DELETE"},
-    {66, "MENU_ITEM_GET"},
-    {67, "ARGS_ONLY_67"},
-    {68, "ARGS_ONLY_68"},
-    {69, "ARGS_ONLY_69"},
-    {70, "CURSOR_SET"},
-    {71, "MOVIE_PLAY"},
-    {72, "MOVIE_STOP"},
-    {73, "MOVIE_GET"},
-    {74, "ARGS_ONLY_74"},
-    {75, "NO_OP_75"},
-    {76, "REGISTRY_READ"},
-    {77, "RETURN"},
-    {78, "NO_OP_78"},
-    {79, "MESSAGE_END"},
-    {80, "NO_OP_80"},
-    {81, "NO_OP_81"},
-    {82, "NO_OP_82"},
-    {84, "SAVE_DATA"},
-    {85, "DATA_CLEAR"},
-    {86, "ARGS_ONLY_86"},
-    {87, "SOUND_SET"},
-    {88, "SOUND_DELETE"},
-    {89, "SOUND_GET"},
-    {90, "STR_DECLARE"},
-    {91, "ENGINE_SET"},
-    {92, "SCRIPT_INFO"},
-    {93, "TASK"},
-    {94, "TASK_END"},
-    {95, "TASK_QUERY"},
-    {96, "MESSAGE_SETUP"},
-    {97, "MESSAGE_GET"},
-    {98, "TRAY_ICON_SET"},
-    {99, "ARGS_ONLY_99"},
-    {100, "VAR_EDIT"},
-    {101, "VAR_QUERY"},
-    {102, "WAIT"},
-    {103, "WINDOW_SET"},
-    {104, "WINDOW_HIDE"},
-    {105, "WINDOW_GET"},
-    {106, "MESSAGE_TEXT"},
-    {107, "FRAMESEQ_SET"},
-    {108, "FRAMESEQ_RELEASE"},
-    {109, "FRAMESEQ_GET"},
-    {110, "MESSAGE_VALUE"},
-    {114, "SYSTEM_FUNCTION"},
-};
 
 struct Keyword {
   const char* name;
@@ -129,14 +30,24 @@ Keywords keywords(std::initializer_list<Keyword> list) {
   return out;
 }
 
+// `prefix` followed by `number` in decimal. Appending to the prefix, rather
+// than `prefix + std::to_string(number)`, keeps GCC 12 at -O3 from a false
+// -Wrestrict report about the string insert that operator+ inlines.
+std::string numbered_name(const char* prefix, std::size_t number) {
+  std::string name(prefix);
+  name += std::to_string(number);
+  return name;
+}
+
 // Appends `prefix`1 .. `prefix`count.
 void numbered(Keywords& out, const char* prefix, int count, std::uint8_t type) {
-  for (int i = 1; i <= count; ++i) out.push_back({prefix + std::to_string(i), type, 0});
+  for (int i = 1; i <= count; ++i)
+    out.push_back({numbered_name(prefix, static_cast<std::size_t>(i)), type, 0});
 }
 
 // Fills positions up to `index` (exclusive) with placeholder keywords "kN".
 void pad_to(Keywords& out, std::size_t index) {
-  while (out.size() < index) out.push_back({"k" + std::to_string(out.size()), kInt, 0});
+  while (out.size() < index) out.push_back({numbered_name("k", out.size()), kInt, 0});
 }
 
 Keywords call_keywords() {
@@ -339,14 +250,19 @@ Keywords var_query_keywords() {
   return k;
 }
 
+// LOAD_DATA, and the first six keywords of SAVE_DATA.
+Keywords load_data_keywords() {
+  return keywords({{"file", kText},
+                   {"slot", kInt},
+                   {"block", kInt},
+                   {"variable", kInt},
+                   {"layer", kText},
+                   {"number", kInt}});
+}
+
 // SAVE_DATA: keywords 6-17 choose all variables of one kind and type.
 Keywords save_data_keywords() {
-  Keywords k = keywords({{"file", kText},
-                         {"slot", kInt},
-                         {"block", kInt},
-                         {"variable", kInt},
-                         {"layer", kText},
-                         {"number", kInt}});
+  Keywords k = load_data_keywords();
   numbered(k, "int_kind", 4, kInt);
   numbered(k, "real_kind", 4, kInt);
   numbered(k, "text_kind", 4, kInt);
@@ -354,100 +270,92 @@ Keywords save_data_keywords() {
 }
 
 struct SlotKeywords {
-  int slot;
+  qbn::CommandSlot slot;
   Keywords (*make)();
 };
 
 const SlotKeywords kSlotKeywords[] = {
-    {1, layer_set_keywords},
-    {3,
+    {qbn::kSlotLayerSet, layer_set_keywords},
+    {qbn::kSlotLayerDelete,
      [] {
        return keywords({{"name", kText}, {"number", kInt}});
      }},
-    {4, layer_get_keywords},
-    {11,
+    {qbn::kSlotLayerGet, layer_get_keywords},
+    {qbn::kSlotElseIf,
      [] {
        return keywords({{"condition", kInt}, {"next", kRaw}});
      }},
-    {14,
+    {qbn::kSlotQuit,
      [] {
        return keywords({{"restart", kInt}});
      }},
-    {15, switch_keywords},
-    {26,
+    {qbn::kSlotSwitchSet, switch_keywords},
+    {qbn::kSlotRealDeclare,
      [] {
        return keywords({{"variable", kRaw}, {"value", kRaw}});
      }},
-    {29,
+    {qbn::kSlotFrameRateSet,
      [] {
        return keywords({{"fps", kInt}, {"skip", kInt}});
      }},
-    {43,
+    {qbn::kSlotJump,
      [] {
        return keywords({{"label", kText}});
      }},
-    {44, call_keywords},
-    {45,
+    {qbn::kSlotCall, call_keywords},
+    {qbn::kSlotIf,
      [] {
        return keywords({{"condition", kInt}, {"else", kRaw}, {"end", kRaw}});
      }},
-    {47,
+    {qbn::kSlotIfExit,
      [] {
        return keywords({{"count", kInt}});
      }},
-    {48,
+    {qbn::kSlotIfRepeat,
      [] {
        return keywords({{"count", kInt}});
      }},
-    {50,
+    {qbn::kSlotInputSet,
      [] {
        return keywords({{"keyboard", kInt}, {"joystick", kInt}, {"mouse", kInt}});
      }},
-    {51,
+    {qbn::kSlotIntDeclare,
      [] {
        return keywords({{"variable", kRaw}, {"value", kRaw}});
      }},
-    {53,
+    {qbn::kSlotLabelExists,
      [] {
        return keywords({{"label", kText}, {"result", kInt}, {"store", kInt}});
      }},
-    {54,
+    {qbn::kSlotLet,
      [] {
        return keywords({{"target", kInt}, {"value", kInt}});
      }},
-    {55,
-     [] {
-       return keywords({{"file", kText},
-                        {"slot", kInt},
-                        {"block", kInt},
-                        {"variable", kInt},
-                        {"layer", kText},
-                        {"number", kInt}});
-     }},
-    {56,
+    {qbn::kSlotLoadData, load_data_keywords},
+    {qbn::kSlotLoop,
      [] {
        return keywords({{"count", kInt}, {"end", kRaw}});
      }},
-    {57,
+    {qbn::kSlotLoopBreak,
      [] {
        return keywords({{"count", kInt}});
      }},
-    {58,
+    {qbn::kSlotLoopContinue,
      [] {
        return keywords({{"count", kInt}});
      }},
-    {61, math_keywords},
-    {62,
+    {qbn::kSlotMath, math_keywords},
+    {qbn::kSlotViewCalc,
      [] {
        return keywords({{"int_params", kInt}, {"real_params", kInt}});
      }},
-    {77, return_keywords},
-    {84, save_data_keywords},
-    {90,
+    {qbn::kSlotReturn, return_keywords},
+    {qbn::kSlotSaveData, save_data_keywords},
+    {qbn::kSlotStrDeclare,
      [] {
        return keywords({{"variable", kRaw}, {"value", kRaw}});
      }},
-    {91,
+    {qbn::kSlotEngineSet,
      [] {
        return keywords({{"no_screensaver", kInt},
                         {"run_inactive", kInt},
@@ -458,7 +366,7 @@ const SlotKeywords kSlotKeywords[] = {
                         {"timer3", kInt},
                         {"timer4", kInt}});
      }},
-    {92,
+    {qbn::kSlotScriptInfo,
      [] {
        return keywords({{"name", kInt},
                         {"count", kInt},
@@ -467,36 +375,35 @@ const SlotKeywords kSlotKeywords[] = {
                         {"index", kInt},
                         {"result", kInt}});
      }},
-    {93, task_keywords},
-    {94,
+    {qbn::kSlotTask, task_keywords},
+    {qbn::kSlotTaskEnd,
      [] {
        return keywords({{"name", kText}});
      }},
-    {95, task_query_keywords},
-    {100, var_edit_keywords},
-    {101, var_query_keywords},
-    {102,
+    {qbn::kSlotTaskQuery, task_query_keywords},
+    {qbn::kSlotVarEdit, var_edit_keywords},
+    {qbn::kSlotVarQuery, var_query_keywords},
+    {qbn::kSlotWait,
      [] {
        return keywords({{"frames", kInt}, {"ms", kInt}});
      }},
-    {107,
+    {qbn::kSlotFrameSeqSet,
      [] {
        return keywords({{"name", kText}, {"number", kInt}, {"file", kText}, {"frame", kInt}});
      }},
-    {108,
+    {qbn::kSlotFrameSeqRelease,
      [] {
        return keywords({{"name", kText}, {"number", kInt}});
      }},
-    {109, frameseq_get_keywords},
+    {qbn::kSlotFrameSeqGet, frameseq_get_keywords},
 };
 
 }  // namespace
 
 std::vector<CommandSpec> standard_command_definitions() {
   std::vector<CommandSpec> defs(qbn::kCommandSlots);
-  for (const SlotName& s : kSlotNames) defs[static_cast<std::size_t>(s.slot)].name = s.name;
-  for (const SlotKeywords& s : kSlotKeywords)
-    defs[static_cast<std::size_t>(s.slot)].arguments = s.make();
+  for (const qbn::CommandSlotName& s : qbn::kCommandSlotNames) defs[s.slot].name = s.name;
+  for (const SlotKeywords& s : kSlotKeywords) defs[s.slot].arguments = s.make();
   return defs;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/command_slots.h"
 #include "mireta_config.h"
 #include "qbn_writer/qbn_writer.h"
 
@@ -18,7 +19,8 @@ struct MinimalGameOptions {
   ConfigFile config;
   std::vector<CommandSpec> commands = standard_command_names();
   // Script n is scripts[n]; the default script 0 is a single QUIT command.
-  std::vector<ScriptFile> scripts = {ScriptFile{{CommandEntry{14, 0, 1, {}, std::nullopt}}}};
+  std::vector<ScriptFile> scripts = {
+      ScriptFile{{CommandEntry{qbn::kSlotQuit, 0, 1, {}, std::nullopt}}}};
   // Labels besides "SYSTEM_START" (script 0, command 0).
   std::vector<LabelEntry> labels;
   // Declarations besides those of the system variables.

@@ -1,7 +1,8 @@
 #include "base/byte_reader.h"
+#include "base/command_slots.h"
+#include "base/qbn_format.h"
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/qbn_writer.h"
-#include "base/qbn_format.h"
 
 namespace mireta::qbn_writer {
 namespace {
@@ -65,7 +66,7 @@ Bytes write_script_file(const ScriptFile& file, std::uint32_t key) {
 CommandEntry call_command(const std::string& label, std::uint8_t integers, std::uint8_t reals,
                           std::uint8_t texts) {
   CommandEntry cmd;
-  cmd.opcode = qbn::kOpcodeCall;
+  cmd.opcode = qbn::kSlotCall;
   cmd.aux = qbn::pack_call_counts({integers, reals, texts});
   ArgumentEntry name;
   name.keyword = 0;
@@ -77,7 +78,7 @@ CommandEntry call_command(const std::string& label, std::uint8_t integers, std::
 
 CommandEntry jump_command(const std::string& label) {
   CommandEntry cmd;
-  cmd.opcode = qbn::kOpcodeJump;
+  cmd.opcode = qbn::kSlotJump;
   ArgumentEntry name;
   name.expression = text_expression(label);
   cmd.arguments.push_back(name);
@@ -87,7 +88,7 @@ CommandEntry jump_command(const std::string& label) {
 CommandEntry if_command(const Bytes& condition, std::uint32_t else_target,
                         std::uint32_t end_target) {
   CommandEntry cmd;
-  cmd.opcode = 45;
+  cmd.opcode = qbn::kSlotIf;
   cmd.arguments.push_back(ArgumentEntry{0, 1, 0, condition, std::nullopt, std::nullopt});
   cmd.arguments.push_back(target_record(1, else_target));
   cmd.arguments.push_back(target_record(2, end_target));
@@ -96,7 +97,7 @@ CommandEntry if_command(const Bytes& condition, std::uint32_t else_target,
 
 CommandEntry else_if_command(const Bytes& condition, std::uint32_t next_target) {
   CommandEntry cmd;
-  cmd.opcode = 11;
+  cmd.opcode = qbn::kSlotElseIf;
   cmd.arguments.push_back(ArgumentEntry{0, 1, 0, condition, std::nullopt, std::nullopt});
   cmd.arguments.push_back(target_record(1, next_target));
   return cmd;
@@ -104,7 +105,7 @@ CommandEntry else_if_command(const Bytes& condition, std::uint32_t next_target) 
 
 CommandEntry loop_command(const Bytes& count, std::uint32_t end_target) {
   CommandEntry cmd;
-  cmd.opcode = 56;
+  cmd.opcode = qbn::kSlotLoop;
   cmd.arguments.push_back(ArgumentEntry{0, 1, 0, count, std::nullopt, std::nullopt});
   cmd.arguments.push_back(target_record(1, end_target));
   return cmd;

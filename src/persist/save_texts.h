@@ -1,31 +1,11 @@
-// Every message the save and load commands raise: the numbered ones (all
-// fatal) and the texts of the plain boxes, in CP932. (A restored picture
+// The texts of the plain boxes the save and load commands show, in CP932.
+// (Their numbered messages are in base/message_numbers.h; a restored picture
 // that is too large is reported by the pixel allocation itself.)
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-namespace mireta::persist::save_messages {
-
-inline constexpr std::uint32_t kMsgArgumentRange = 101000;   // command, argument, value, min, max
-inline constexpr std::uint32_t kMsgWrongValueType = 101140;  // a variable without a value type
-inline constexpr std::uint32_t kMsgCannotOpen = 102100;      // command, argument, file name
-inline constexpr std::uint32_t kMsgNoRecord = 102110;  // command, argument (not fatal in effect)
-inline constexpr std::uint32_t kMsgTypeMismatch = 102120;   // command, declaring command
-inline constexpr std::uint32_t kMsgCannotWrite = 102140;    // command, path, error number, text
-inline constexpr std::uint32_t kMsgNameHasFolder = 102150;  // name
-inline constexpr std::uint32_t kMsgNameTooLong = 102160;    // name
-inline constexpr std::uint32_t kMsgBlockInUse = 102170;     // command, argument, DNO
-inline constexpr std::uint32_t kMsgNotSaveFile = 108030;    // magic, or a record past the end
-inline constexpr std::uint32_t kMsgBadVersion = 108040;
-inline constexpr std::uint32_t kMsgLayerIntoVariable = 108050;
-inline constexpr std::uint32_t kMsgDataTooLarge = 108070;
-inline constexpr std::uint32_t kMsgDimensionCount = 108080;
-inline constexpr std::uint32_t kMsgDimensionSize = 108090;
-inline constexpr std::uint32_t kMsgVariableIntoLayer = 108100;
-inline constexpr std::uint32_t kMsgBadLayerImage = 108110;
-inline constexpr std::uint32_t kMsgDamagedData = 900000;
+namespace mireta::persist::save_texts {
 
 // "圧縮エラー."
 inline constexpr std::string_view kCompressError = "\x88\xB3\x8Fk\x83G\x83\x89\x81[.";
@@ -61,4 +41,4 @@ inline constexpr std::string_view kInvalidSave =
 inline constexpr std::string_view kNoMemory =
     "\x83\x81\x83\x82\x83\x8A\x95s\x91\xAB\x82\xC5\x82\xB7.";
 
-}  // namespace mireta::persist::save_messages
+}  // namespace mireta::persist::save_texts
