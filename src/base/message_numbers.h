@@ -23,6 +23,8 @@ namespace mireta::msg {
 inline constexpr std::uint32_t kLibraryNotices = 100000;
 // Also reported for a text that would grow past the engine's text limit.
 inline constexpr std::uint32_t kOutOfMemory = 100010;
+// A task state or a save file's data that fails its checks.
+inline constexpr std::uint32_t kDamagedData = 900000;
 
 // Files and packs.
 inline constexpr std::uint32_t kFileUnreadable = 104010;    // file name
@@ -102,7 +104,6 @@ inline constexpr std::uint32_t kNestingTooDeep = 101600;      // command, comman
 inline constexpr std::uint32_t kTaskScriptNotFound = 102130;  // command, script name
 inline constexpr std::uint32_t kLoopEndWithoutLoop = 108120;
 inline constexpr std::uint32_t kLabelNotFound = 108180;  // label
-inline constexpr std::uint32_t kBadTaskState = 900000;
 
 // Fonts.
 inline constexpr std::uint32_t kFontUnavailable = 102040;
@@ -115,6 +116,24 @@ inline constexpr std::uint32_t kSubstringStartPastEnd = 120010;
 inline constexpr std::uint32_t kSubstringLengthPastEnd = 120020;
 inline constexpr std::uint32_t kDeleteStartPastEnd = 120110;
 inline constexpr std::uint32_t kDeleteLengthPastEnd = 120120;
+
+// Save data (kDamagedData above for what fails the checks of a load).
+inline constexpr std::uint32_t kSaveFileCannotOpen = 102100;   // command, argument, file name
+inline constexpr std::uint32_t kNoSuchBlock = 102110;          // command, argument
+inline constexpr std::uint32_t kBlockTypeMismatch = 102120;    // command, declaring command
+inline constexpr std::uint32_t kSaveFileCannotWrite = 102140;  // command, path, errno, its text
+inline constexpr std::uint32_t kSaveNameHasFolder = 102150;    // name
+inline constexpr std::uint32_t kSaveNameTooLong = 102160;      // name
+inline constexpr std::uint32_t kBlockAlreadyBuilt = 102170;    // command, argument, block
+// The magic is wrong, or a table entry or record does not fit the file.
+inline constexpr std::uint32_t kNotSaveFile = 108030;
+inline constexpr std::uint32_t kWrongSaveVersion = 108040;
+inline constexpr std::uint32_t kLayerBlockIntoVariable = 108050;
+inline constexpr std::uint32_t kBlockDataTooLarge = 108070;
+inline constexpr std::uint32_t kDimensionCountMismatch = 108080;
+inline constexpr std::uint32_t kDimensionSizeMismatch = 108090;
+inline constexpr std::uint32_t kVariableBlockIntoLayer = 108100;
+inline constexpr std::uint32_t kBadLayerImage = 108110;
 
 // Display.
 inline constexpr std::uint32_t kScreenModeChangeFailed = 105210;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "commands/image_commands.h"
+#include "commands/save_commands.h"
 #include "display/compositor.h"
 #include "display/window_composer.h"
 #include "engine/engine_windows.h"

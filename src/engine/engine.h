@@ -40,7 +40,8 @@ struct PixelRoutines;
 }  // namespace image
 namespace commands {
 struct ImageCommandServices;
-}
+struct SaveServices;
+}  // namespace commands
 namespace display {
 class WindowComposer;
 struct DisplayOptions;
@@ -183,6 +184,8 @@ class Engine {
   // What the layer commands load pictures with and report to.
   std::unique_ptr<image::ImageLoader> image_loader_;
   std::unique_ptr<commands::ImageCommandServices> image_services_;
+  // The data blocks and memory slots of SAVE_DATA and LOAD_DATA.
+  std::unique_ptr<commands::SaveServices> save_services_;
   std::unique_ptr<vm::Interpreter> interpreter_;
 
   std::uint64_t archive_position_ = 0;

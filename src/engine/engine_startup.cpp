@@ -5,6 +5,7 @@
 #include "base/message_numbers.h"
 #include "base/startup_texts.h"
 #include "commands/image_commands.h"
+#include "commands/save_commands.h"
 #include "display/window_composer.h"
 #include "engine/engine.h"
 #include "engine/game_executable.h"
@@ -321,7 +322,7 @@ bool Engine::start_interpreter() {
   return true;
 }
 
-// The layer and frame-sequence commands, once the command names are known.
+// The layer, frame-sequence and save commands, once the command names are known.
 void Engine::start_image_commands() {
   image_loader_ = std::make_unique<image::ImageLoader>(
       *resources_, messages_, platform_.clock(),
@@ -340,6 +341,11 @@ void Engine::start_image_commands() {
   };
   interpreter_->attach_image_services(*image_services_);
   commands::install_image_commands(*interpreter_);
+  save_services_ = std::make_unique<commands::SaveServices>();
+  save_services_->save_folder = folders_->save_folder;
+  save_services_->reset_frame_timer = [this] { pacing_.reset(clock_.now_ms()); };
+  interpreter_->attach_save_services(*save_services_);
+  commands::install_save_commands(*interpreter_);
 }
 
 void Engine::fill_system_facts() {

@@ -25,6 +25,7 @@ enum class ReadStatus { kOk, kNotFound, kOpenFailed, kTooLarge, kReadFailed };
 struct ReadResult {
   ReadStatus status = ReadStatus::kNotFound;
   std::vector<std::uint8_t> bytes;
+  int error = 0;  // the system's error number when opening or reading failed
 };
 
 // Whole-file reads are limited to this many bytes (the engine's sizes are int32).
@@ -43,7 +44,13 @@ ReadResult read_file(const std::string& path);
 // Writes to a temporary file beside `path`, flushes it and renames it over
 // `path`, so a crash never leaves a half-written file.
 bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes);
-bool make_directories(const std::string& path);
+// The same, giving the system's error number of a failure in `error`.
+bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, int& error);
+// The system's text for an error number.
+std::string error_text(int error);
+// Creates every missing level of `path` with permissions `mode` (before the
+// umask); true when the folder exists afterwards.
+bool make_directories(const std::string& path, unsigned mode = 0777);
 bool remove_file(const std::string& path);
 std::vector<std::string> list_directory(const std::string& path);
 // Creates and deletes a temporary file in `folder`; false when that fails.

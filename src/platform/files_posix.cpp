@@ -212,6 +212,7 @@ ReadResult read_file(const std::string& path) {
   ReadResult result;
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
+    result.error = errno;
     result.status =
         (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kNotFound : ReadStatus::kOpenFailed;
     return result;
@@ -241,17 +242,32 @@ ReadResult read_file(const std::string& path) {
 }
 
 bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+  int error = 0;
+  return write_file_atomic(path, bytes, error);
+}
+
+bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, int& error) {
   std::string folder = parent_folder(path);
   std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   std::string temp = join_path(folder, "." + name + ".tmp-XXXXXX");
+  error = 0;
+  // The first failure's error number; a write that stops short means a full disk.
+  auto failed = [&error] {
+    if (error == 0) error = errno != 0 ? errno : ENOSPC;
+    return false;
+  };
+  errno = 0;
   Fd fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) return false;
+  if (fd.get() < 0) return failed();
   ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
   struct stat old;
   mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  ok = ::close(fd.release()) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  errno = 0;
+  bool ok =
+      (::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0) ||
+      failed();
+  ok = (::close(fd.release()) == 0 || failed()) && ok;
+  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0 || failed();
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -260,14 +276,20 @@ bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> by
   return true;
 }
 
-bool make_directories(const std::string& path) {
+std::string error_text(int error) {
+  char buffer[256] = {};
+  // The GNU form returns the text (which may not be the buffer).
+  return std::string(::strerror_r(error, buffer, sizeof buffer));
+}
+
+bool make_directories(const std::string& path, unsigned mode) {
   if (path.empty()) return false;
   std::size_t pos = 0;
   while (pos != std::string::npos) {
     pos = path.find('/', pos + 1);
     std::string prefix = path.substr(0, pos);
     if (prefix.empty() || is_directory(prefix)) continue;
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (::mkdir(prefix.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
   }
   return is_directory(path);
 }

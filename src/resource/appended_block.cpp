@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/byte_reader.h"
+#include "base/byte_writer.h"
 
 namespace mireta {
 namespace {
@@ -45,15 +46,6 @@ bool preview_fits(std::uint32_t built_length, std::uint32_t preview_length,
   PreviewSize size = read_preview_size(header);
   return side_ok(size.width) && side_ok(size.height) &&
          kPreviewHeaderSize + pixel_bytes(size) <= preview_length;
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void put_u16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
 }  // namespace
@@ -121,20 +113,20 @@ std::vector<std::uint8_t> encode_preview_bitmap(const PreviewPicture& picture) {
   std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
   auto pixels = static_cast<std::uint32_t>(stride * picture.height);
   std::vector<std::uint8_t> out = {'B', 'M'};
-  put_u32(out, kPreviewHeaderSize + pixels);  // file size
-  put_u32(out, 0);                            // reserved
-  put_u32(out, kPreviewHeaderSize);           // pixel offset
-  put_u32(out, 40);                           // information header size
-  put_u32(out, picture.width);
-  put_u32(out, picture.height);
-  put_u16(out, 1);   // planes
-  put_u16(out, 24);  // bits per pixel
-  put_u32(out, 0);   // no compression
-  put_u32(out, pixels);
-  put_u32(out, 2835);  // 72 dpi
-  put_u32(out, 2835);
-  put_u32(out, 0);
-  put_u32(out, 0);
+  bytes::put_u32(out, kPreviewHeaderSize + pixels);  // file size
+  bytes::put_u32(out, 0);                            // reserved
+  bytes::put_u32(out, kPreviewHeaderSize);           // pixel offset
+  bytes::put_u32(out, 40);                           // information header size
+  bytes::put_u32(out, picture.width);
+  bytes::put_u32(out, picture.height);
+  bytes::put_u16(out, 1);   // planes
+  bytes::put_u16(out, 24);  // bits per pixel
+  bytes::put_u32(out, 0);   // no compression
+  bytes::put_u32(out, pixels);
+  bytes::put_u32(out, 2835);  // 72 dpi
+  bytes::put_u32(out, 2835);
+  bytes::put_u32(out, 0);
+  bytes::put_u32(out, 0);
   std::vector<std::uint8_t> rows = picture.bgr;
   rows.resize(stride * picture.height);
   for (std::size_t row = picture.height; row-- > 0;) {
@@ -149,9 +141,9 @@ std::vector<std::uint8_t> append_block(std::span<const std::uint8_t> executable,
                                        std::span<const std::uint8_t> archive) {
   std::vector<std::uint8_t> out(executable.begin(), executable.end());
   out.insert(out.end(), kMagic.begin(), kMagic.end());
-  put_u32(out, kAppendedHeaderSize + static_cast<std::uint32_t>(preview.size()));
-  put_u32(out, static_cast<std::uint32_t>(preview.size()));
-  put_u32(out, 0);
+  bytes::put_u32(out, kAppendedHeaderSize + static_cast<std::uint32_t>(preview.size()));
+  bytes::put_u32(out, static_cast<std::uint32_t>(preview.size()));
+  bytes::put_u32(out, 0);
   out.insert(out.end(), preview.begin(), preview.end());
   out.insert(out.end(), archive.begin(), archive.end());
   return out;

@@ -11,7 +11,6 @@
 namespace mireta::vm {
 namespace {
 
-
 // TASK, TASK_END and TASK_QUERY name the task with keyword 0.
 namespace task {
 enum Keyword : std::size_t {
@@ -125,12 +124,13 @@ bool index_in(Interpreter& in, std::uint32_t script, std::int32_t index) {
 Step restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
   auto state = parse_task_state(text);
   if (!state) {
-    in.messages().show_message_at(msg::kBadTaskState, true);
+    in.messages().show_message_at(msg::kDamagedData, true);
     return Step::kError;
   }
   auto script = script_by_name(in, state->script_name);
   if (!script) {
-    in.messages().show_message_args_at(msg::kTaskScriptNotFound, true, in.command_name(qbn::kSlotTask),
+    in.messages().show_message_args_at(msg::kTaskScriptNotFound, true,
+                                       in.command_name(qbn::kSlotTask),
                                        std::string_view(state->script_name));
     return Step::kError;
   }
@@ -139,7 +139,7 @@ Step restore_state(Interpreter& in, TaskRecord& task, std::string_view text) {
     valid = valid && f.return_script < in.script_count() &&
             index_in(in, f.return_script, f.return_index);
   if (!valid) {
-    if (!in.quitting()) in.messages().show_message_at(msg::kBadTaskState, true);
+    if (!in.quitting()) in.messages().show_message_at(msg::kDamagedData, true);
     return Step::kError;
   }
   if (!in.switch_script(task, *script)) return Step::kError;
@@ -204,7 +204,8 @@ Step cmd_task(Interpreter& in) {
   if (!n.ok) return Step::kError;
   if (s.given(kOrder) && n.node != nullptr) reorder(in, *n.node);
   if (n.node == nullptr && !s.given(kLabel)) {
-    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(qbn::kSlotTask), n.path);
+    in.messages().show_message_args_at(msg::kNoSuchTask, true, in.command_name(qbn::kSlotTask),
+                                       n.path);
     return Step::kError;
   }
   if (s.given(kLabel) && start_at_label(in, n) != Step::kNext) return Step::kError;
@@ -232,7 +233,8 @@ Step cmd_task_end(Interpreter& in) {
   }
   TaskRecord* task = in.record_of(*n.node);
   if ((task != nullptr && task->system != 0) || n.node->name == "SYSTEM") {
-    in.messages().show_message_args_at(msg::kEndingSystemTask, true, in.command_name(qbn::kSlotTaskEnd));
+    in.messages().show_message_args_at(msg::kEndingSystemTask, true,
+                                       in.command_name(qbn::kSlotTaskEnd));
     return Step::kError;
   }
   const bool current = n.node == &in.task_node();

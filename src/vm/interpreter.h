@@ -23,7 +23,8 @@
 // What the layer commands (a floor above) use; the interpreter only carries it.
 namespace mireta::commands {
 struct ImageCommandServices;
-}
+struct SaveServices;
+}  // namespace mireta::commands
 
 namespace mireta::input {
 class InputDevices;
@@ -72,6 +73,9 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
     image_services_ = &services;
   }
   commands::ImageCommandServices* image_services() { return image_services_; }
+  // What the save commands keep between calls (save_commands.h); null: none.
+  void attach_save_services(commands::SaveServices& services) { save_services_ = &services; }
+  commands::SaveServices* save_services() { return save_services_; }
 
   // The input table the input system variables read and write (none: 0).
   void attach_input(input::InputDevices& devices) { input_ = &devices; }
@@ -174,6 +178,7 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   std::uint64_t command_limit_ = UINT64_MAX;
   input::InputDevices* input_ = nullptr;
   commands::ImageCommandServices* image_services_ = nullptr;
+  commands::SaveServices* save_services_ = nullptr;
   std::string text_scratch_;
   std::mt19937 own_random_;
   std::mt19937* random_ = &own_random_;

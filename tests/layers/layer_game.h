@@ -85,6 +85,8 @@ class LayerGame : public EngineFixture {
 
   // The desktop of the next run (none: the headless one).
   std::unique_ptr<platform::Video> video;
+  // --save-dir of the runs (empty: the game's own save folder).
+  std::string save_dir;
 
   void add_file(const std::string& name, std::vector<std::uint8_t> bytes) {
     files_[name] = std::move(bytes);
@@ -109,6 +111,7 @@ class LayerGame : public EngineFixture {
     auto platform = make_platform();
     if (video) platform->set_video(std::move(video));
     EngineOptions o = options(frames);
+    o.save_dir = save_dir;
     o.dump_variables_path = (root_ / "vars.json").string();
     o.screenshot_path = (root_ / "screen.png").string();
     std::filesystem::remove(o.screenshot_path);

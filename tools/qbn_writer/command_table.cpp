@@ -240,6 +240,25 @@ Keywords var_query_keywords() {
   return k;
 }
 
+// LOAD_DATA, and the first six keywords of SAVE_DATA.
+Keywords load_data_keywords() {
+  return keywords({{"file", kText},
+                   {"slot", kInt},
+                   {"block", kInt},
+                   {"variable", kInt},
+                   {"layer", kText},
+                   {"number", kInt}});
+}
+
+// SAVE_DATA: keywords 6-17 choose all variables of one kind and type.
+Keywords save_data_keywords() {
+  Keywords k = load_data_keywords();
+  numbered(k, "int_kind", 4, kInt);
+  numbered(k, "real_kind", 4, kInt);
+  numbered(k, "text_kind", 4, kInt);
+  return k;
+}
+
 struct SlotKeywords {
   qbn::CommandSlot slot;
   Keywords (*make)();
@@ -302,6 +321,7 @@ const SlotKeywords kSlotKeywords[] = {
      [] {
        return keywords({{"target", kInt}, {"value", kInt}});
      }},
+    {qbn::kSlotLoadData, load_data_keywords},
     {qbn::kSlotLoop,
      [] {
        return keywords({{"count", kInt}, {"end", kRaw}});
@@ -320,6 +340,7 @@ const SlotKeywords kSlotKeywords[] = {
        return keywords({{"int_params", kInt}, {"real_params", kInt}});
      }},
     {qbn::kSlotReturn, return_keywords},
+    {qbn::kSlotSaveData, save_data_keywords},
     {qbn::kSlotStrDeclare,
      [] {
        return keywords({{"variable", kRaw}, {"value", kRaw}});
