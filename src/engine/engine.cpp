@@ -4,8 +4,6 @@
 
 #include "commands/image_commands.h"
 #include "display/compositor.h"
-#include "display/window_composer.h"
-#include "engine/engine_windows.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "persist/folders.h"
@@ -23,7 +21,8 @@ Engine::Engine(platform::Platform& platform, EngineOptions options)
       messages_(platform.message_sink(), flags_.quit),
       clock_(platform.clock(), options_.fixed_step),
       locks_(platform::instance_directory(platform.environment())),
-      input_(platform.video()) {
+      input_(platform.video()),
+      windows_(platform, options_, flags_, messages_, clock_, input_) {
   messages_.set_cursor_hook([this] { platform_.video().set_cursor_visible(true); });
 }
 
@@ -56,9 +55,20 @@ void Engine::request_close() {
 bool Engine::pump_messages() {
   if (locks_.poll_raise_requests() > 0) platform_.video().raise_main_window();
   if (!platform_.video().pump_events()) flags_.running = 0;
-  serve_windows();
-  input_.sample(composer_.get(), windows_ ? windows_->modes.get() : nullptr);
+  windows_.serve();
+  input_.sample(windows_.composer(), windows_.modes());
   return flags_.running != 0;
+}
+
+// Scripts wait while the main window is inactive. Events are handled on the
+// main thread only: the frame thread waits for the main thread's next pass
+// instead of pumping. false once the program is closing.
+bool Engine::wait_while_paused() {
+  windows_.check_inactive_pause(interpreter_.get());
+  if (windows_.wait_for_main_pass()) return flags_.running != 0 && flags_.quit == 0;
+  if (!pump_messages()) return false;
+  clock_.sleep_ms(10);
+  return true;
 }
 
 bool Engine::frame_limit_reached() const {
@@ -102,8 +112,8 @@ bool Engine::run_frame() {
   }
   if (interpreter_)
     clock_.set_frame_rate(static_cast<std::uint32_t>(interpreter_->settings().frame_rate));
-  if (!compose_windows()) return true;
-  pace_frame();
+  if (!windows_.compose()) return true;
+  windows_.pace_frame(interpreter_.get(), trees_.get());
   return flags_.quit != 0;
 }
 
@@ -134,12 +144,12 @@ void Engine::frame_thread_main() {
 void Engine::shutdown() {
   if (frame_thread_state() != ThreadState::kNeverStarted) {
     while (frame_thread_state() != ThreadState::kFinished) {
-      serve_windows();  // a last window request of the frame thread
+      windows_.serve();  // a last window request of the frame thread
       platform_.clock().sleep_ms(1);
     }
   }
   if (frame_thread_.joinable()) frame_thread_.join();
-  stop_windows();
+  windows_.stop();
   flags_.quit = 1;
   platform_.video().set_cursor_visible(true);
 }

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "base/messages.h"
-#include "display/frame_pacing.h"
 #include "engine/command_line_table.h"
 #include "engine/engine_clock.h"
 #include "engine/engine_options.h"
 #include "engine/flags.h"
 #include "engine/input_pump.h"
 #include "engine/instance_locks.h"
+#include "engine/window_presenter.h"
 #include "input/corner_exit.h"
 #include "platform/platform.h"
 
@@ -41,11 +41,6 @@ struct PixelRoutines;
 namespace commands {
 struct ImageCommandServices;
 }
-namespace display {
-class WindowComposer;
-struct DisplayOptions;
-}  // namespace display
-struct EngineWindows;
 namespace vm {
 class CompiledProgram;
 class Interpreter;
@@ -136,20 +131,7 @@ class Engine {
   void fill_system_facts();
   std::optional<std::vector<std::uint8_t>> read_engine_file(std::string_view name);
   void main_loop();
-  void start_display();
-  bool compose_windows();
-  void pace_frame();
-  void present_windows();
-  bool start_windows();
-  display::DisplayOptions read_display_options();
-  void serve_windows();
-  void write_key_screenshot();
-  void note_screenshot_key(int virtual_key, bool down);
-  void stop_windows();
-  void on_input(const platform::InputEvent& event);
   void update_input();
-  void check_inactive_pause();
-  void write_screenshot();
   void start_frame_thread();
   void frame_thread_main();
   void shutdown();
@@ -209,15 +191,10 @@ class Engine {
   std::atomic<std::uint64_t> counter_a_{0};
   std::atomic<std::uint64_t> counter_b_{0};
   bool run_again_ = false;  // the thread that runs frames
-  // Window composition and frame pacing (the thread that runs frames; the
-  // main thread's input sampling reads the main window's placement through
-  // the composer); drawing is skipped for a frame when the pacing of the one
-  // before asked to catch up.
-  std::unique_ptr<display::WindowComposer> composer_;
-  std::unique_ptr<EngineWindows> windows_;  // main-thread window state and hand-over
-  display::FramePacing pacing_{0};
-  std::uint8_t skip_next_draw_ = 0;
-  InputPump input_;                // events and sampling on the main thread, the table per frame
+  InputPump input_;         // events and sampling on the main thread, the table per frame
+  // Composition and pacing on the thread that runs frames, the windows and
+  // their events on the main thread; each member says which.
+  WindowPresenter windows_;
   input::CornerExit corner_exit_;  // the thread that runs frames
   std::atomic<bool> close_requested_{false};
 

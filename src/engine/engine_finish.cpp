@@ -11,7 +11,7 @@ namespace mireta {
 void Engine::finish_run() {
   if (flags_.restart && folders_) restart_program();
   if (!options_.dump_variables_path.empty()) write_variable_dump();
-  if (!options_.screenshot_path.empty()) write_screenshot();
+  if (!options_.screenshot_path.empty()) windows_.write_screenshot();
   locks_.release_all();
 }
 

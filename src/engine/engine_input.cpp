@@ -1,7 +1,6 @@
 // The engine's input steps: the script switches reaching the devices, and
 // the debug corner exit.
 #include "engine/engine.h"
-#include "engine/engine_windows.h"
 #include "platform/encoding.h"
 #include "vm/interpreter.h"
 
@@ -15,7 +14,7 @@ void Engine::update_input() {
     input_.devices().switches = {s.keyboard_enabled, s.mouse_enabled, s.joystick_enabled};
   }
   input_.devices().update();
-  check_inactive_pause();
+  windows_.check_inactive_pause(interpreter_.get());
 }
 
 // The cursor and the question belong to the main thread: from the frame
@@ -31,11 +30,7 @@ void Engine::corner_exit_check() {
                                      platform::cp932_to_utf8(input::kCornerExitText));
     if (yes.value_or(false)) flags_.quit = 1;
   };
-  if (windows_) {
-    windows_->queue.run(check);
-  } else {
-    check();
-  }
+  windows_.run_on_main_thread(check);
 }
 
 }  // namespace mireta

@@ -165,7 +165,9 @@ Engine::StartResult Engine::initialise() {
   resources_->set_pack_source(
       std::make_unique<resource::PackArchiveSource>(pack_index_, messages_));
   base_folder_read_only_ = !platform::probe_writable(folders_->base_folder);
-  if (!load_project_config() || !check_screen_size() || !start_windows())
+  if (!load_project_config() || !check_screen_size() ||
+      !windows_.start_windows(settings_.get(), project_config_.get(), desktop_,
+                              [this] { request_close(); }))
     return StartResult::kFailed;
   platform_.video().set_cursor_visible(false);
   platform_.video().set_cursor_visible(true);
@@ -317,7 +319,7 @@ bool Engine::start_interpreter() {
   interpreter_->attach_input(input_.devices());
   program_->set_text_evaluator(interpreter_->declaration_text_evaluator());
   fill_system_facts();
-  start_display();
+  windows_.start_display(settings_.get(), processor_count_, pixel_routines_, trees_.get());
   return true;
 }
 
@@ -336,7 +338,8 @@ void Engine::start_image_commands() {
     return true;
   };
   image_services_->compose_layer_set = [this](image::ObjectNode& node) {
-    return composer_ != nullptr ? composer_->compose_now(node) : 0;
+    display::WindowComposer* composer = windows_.composer();
+    return composer != nullptr ? composer->compose_now(node) : 0;
   };
   interpreter_->attach_image_services(*image_services_);
   commands::install_image_commands(*interpreter_);
