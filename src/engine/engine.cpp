@@ -4,6 +4,7 @@
 
 #include "commands/image_commands.h"
 #include "display/compositor.h"
+#include "engine/startup_sequence.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "persist/folders.h"
@@ -14,6 +15,25 @@
 #include "vm/project_config.h"
 
 namespace mireta {
+namespace {
+
+// The engine as the interpreter sees it.
+class EngineScriptHost final : public vm::InterpreterHost {
+ public:
+  explicit EngineScriptHost(Engine& engine) : engine_(engine) {}
+  std::uint32_t now_ms() override { return engine_.clock().now_ms(); }
+  std::uint64_t frame_counter_a() override { return engine_.frame_counter_a(); }
+  std::uint64_t frame_counter_b() override { return engine_.frame_counter_b(); }
+  void request_run_again() override { engine_.request_run_again(); }
+  void set_restart(bool restart) override { engine_.flags().restart = restart; }
+  void after_debug_command() override { engine_.corner_exit_check(); }
+  bool pump_while_paused() override { return engine_.wait_while_paused(); }
+
+ private:
+  Engine& engine_;
+};
+
+}  // namespace
 
 Engine::Engine(platform::Platform& platform, EngineOptions options)
     : platform_(platform),
@@ -34,16 +54,24 @@ Engine::~Engine() {
 }
 
 int Engine::run() {
-  StartResult start = enter_process();
-  if (start == StartResult::kGoOn) {
-    start = initialise();
-    if (start == StartResult::kGoOn) main_loop();
+  using Result = StartupSequence::Result;
+  StartupSequence startup({platform_, options_, flags_, messages_, clock_, locks_, input_, windows_,
+                           game_, [this] { request_close(); }});
+  Result start = startup.enter_process();
+  if (start == Result::kGoOn) {
+    game_.script_host = std::make_unique<EngineScriptHost>(*this);
+    start = startup.initialise();
+    if (start == Result::kGoOn) {
+      // Last: everything the frame thread reads is in place before it starts.
+      if (flags_.frame_thread) start_frame_thread();
+      main_loop();
+    }
     shutdown();
   }
   finish_run();
   // A game that could not start never ends as a success, whether or not the
   // message of the failing step was fatal.
-  return start == StartResult::kFailed || messages_.fatal_raised() ? kExitFatal : kExitNormal;
+  return start == Result::kFailed || messages_.fatal_raised() ? kExitFatal : kExitNormal;
 }
 
 void Engine::request_close() {
@@ -64,7 +92,7 @@ bool Engine::pump_messages() {
 // main thread only: the frame thread waits for the main thread's next pass
 // instead of pumping. false once the program is closing.
 bool Engine::wait_while_paused() {
-  windows_.check_inactive_pause(interpreter_.get());
+  windows_.check_inactive_pause(game_.interpreter.get());
   if (windows_.wait_for_main_pass()) return flags_.running != 0 && flags_.quit == 0;
   if (!pump_messages()) return false;
   clock_.sleep_ms(10);
@@ -102,18 +130,18 @@ bool Engine::run_frame() {
   do {
     run_again_ = false;
     ++counter_b_;
-    if (interpreter_) interpreter_->run_pass();
+    if (game_.interpreter) game_.interpreter->run_pass();
     if (flags_.quit) return true;
   } while (run_again_);
-  if (trees_) {
+  if (game_.trees) {
     // Visibility and opacity set by scripts take effect once per frame.
     image::LayerHooks hooks;
-    image::apply_pending_properties(trees_->display.top.first_child, hooks);
+    image::apply_pending_properties(game_.trees->display.top.first_child, hooks);
   }
-  if (interpreter_)
-    clock_.set_frame_rate(static_cast<std::uint32_t>(interpreter_->settings().frame_rate));
+  if (game_.interpreter)
+    clock_.set_frame_rate(static_cast<std::uint32_t>(game_.interpreter->settings().frame_rate));
   if (!windows_.compose()) return true;
-  windows_.pace_frame(interpreter_.get(), trees_.get());
+  windows_.pace_frame(game_.interpreter.get(), game_.trees.get());
   return flags_.quit != 0;
 }
 
