@@ -3,10 +3,8 @@
 #include <chrono>
 
 #include "commands/image_commands.h"
-#include "commands/save_commands.h"
 #include "display/compositor.h"
-#include "display/window_composer.h"
-#include "engine/engine_windows.h"
+#include "engine/startup_sequence.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "persist/folders.h"
@@ -17,6 +15,25 @@
 #include "vm/project_config.h"
 
 namespace mireta {
+namespace {
+
+// The engine as the interpreter sees it.
+class EngineScriptHost final : public vm::InterpreterHost {
+ public:
+  explicit EngineScriptHost(Engine& engine) : engine_(engine) {}
+  std::uint32_t now_ms() override { return engine_.clock().now_ms(); }
+  std::uint64_t frame_counter_a() override { return engine_.frame_counter_a(); }
+  std::uint64_t frame_counter_b() override { return engine_.frame_counter_b(); }
+  void request_run_again() override { engine_.request_run_again(); }
+  void set_restart(bool restart) override { engine_.flags().restart = restart; }
+  void after_debug_command() override { engine_.corner_exit_check(); }
+  bool pump_while_paused() override { return engine_.wait_while_paused(); }
+
+ private:
+  Engine& engine_;
+};
+
+}  // namespace
 
 Engine::Engine(platform::Platform& platform, EngineOptions options)
     : platform_(platform),
@@ -24,7 +41,8 @@ Engine::Engine(platform::Platform& platform, EngineOptions options)
       messages_(platform.message_sink(), flags_.quit),
       clock_(platform.clock(), options_.fixed_step),
       locks_(platform::instance_directory(platform.environment())),
-      input_(platform.video()) {
+      input_(platform.video()),
+      windows_(platform, options_, flags_, messages_, clock_, input_) {
   messages_.set_cursor_hook([this] { platform_.video().set_cursor_visible(true); });
 }
 
@@ -36,16 +54,24 @@ Engine::~Engine() {
 }
 
 int Engine::run() {
-  StartResult start = enter_process();
-  if (start == StartResult::kGoOn) {
-    start = initialise();
-    if (start == StartResult::kGoOn) main_loop();
+  using Result = StartupSequence::Result;
+  StartupSequence startup({platform_, options_, flags_, messages_, clock_, locks_, input_, windows_,
+                           game_, [this] { request_close(); }});
+  Result start = startup.enter_process();
+  if (start == Result::kGoOn) {
+    game_.script_host = std::make_unique<EngineScriptHost>(*this);
+    start = startup.initialise();
+    if (start == Result::kGoOn) {
+      // Last: everything the frame thread reads is in place before it starts.
+      if (flags_.frame_thread) start_frame_thread();
+      main_loop();
+    }
     shutdown();
   }
   finish_run();
   // A game that could not start never ends as a success, whether or not the
   // message of the failing step was fatal.
-  return start == StartResult::kFailed || messages_.fatal_raised() ? kExitFatal : kExitNormal;
+  return start == Result::kFailed || messages_.fatal_raised() ? kExitFatal : kExitNormal;
 }
 
 void Engine::request_close() {
@@ -57,9 +83,20 @@ void Engine::request_close() {
 bool Engine::pump_messages() {
   if (locks_.poll_raise_requests() > 0) platform_.video().raise_main_window();
   if (!platform_.video().pump_events()) flags_.running = 0;
-  serve_windows();
-  input_.sample(composer_.get(), windows_ ? windows_->modes.get() : nullptr);
+  windows_.serve();
+  input_.sample(windows_.composer(), windows_.modes());
   return flags_.running != 0;
+}
+
+// Scripts wait while the main window is inactive. Events are handled on the
+// main thread only: the frame thread waits for the main thread's next pass
+// instead of pumping. false once the program is closing.
+bool Engine::wait_while_paused() {
+  windows_.check_inactive_pause(game_.interpreter.get());
+  if (windows_.wait_for_main_pass()) return flags_.running != 0 && flags_.quit == 0;
+  if (!pump_messages()) return false;
+  clock_.sleep_ms(10);
+  return true;
 }
 
 bool Engine::frame_limit_reached() const {
@@ -93,18 +130,18 @@ bool Engine::run_frame() {
   do {
     run_again_ = false;
     ++counter_b_;
-    if (interpreter_) interpreter_->run_pass();
+    if (game_.interpreter) game_.interpreter->run_pass();
     if (flags_.quit) return true;
   } while (run_again_);
-  if (trees_) {
+  if (game_.trees) {
     // Visibility and opacity set by scripts take effect once per frame.
     image::LayerHooks hooks;
-    image::apply_pending_properties(trees_->display.top.first_child, hooks);
+    image::apply_pending_properties(game_.trees->display.top.first_child, hooks);
   }
-  if (interpreter_)
-    clock_.set_frame_rate(static_cast<std::uint32_t>(interpreter_->settings().frame_rate));
-  if (!compose_windows()) return true;
-  pace_frame();
+  if (game_.interpreter)
+    clock_.set_frame_rate(static_cast<std::uint32_t>(game_.interpreter->settings().frame_rate));
+  if (!windows_.compose()) return true;
+  windows_.pace_frame(game_.interpreter.get(), game_.trees.get());
   return flags_.quit != 0;
 }
 
@@ -135,12 +172,12 @@ void Engine::frame_thread_main() {
 void Engine::shutdown() {
   if (frame_thread_state() != ThreadState::kNeverStarted) {
     while (frame_thread_state() != ThreadState::kFinished) {
-      serve_windows();  // a last window request of the frame thread
+      windows_.serve();  // a last window request of the frame thread
       platform_.clock().sleep_ms(1);
     }
   }
   if (frame_thread_.joinable()) frame_thread_.join();
-  stop_windows();
+  windows_.stop();
   flags_.quit = 1;
   platform_.video().set_cursor_visible(true);
 }

@@ -9,16 +9,16 @@
 namespace mireta {
 
 void Engine::finish_run() {
-  if (flags_.restart && folders_) restart_program();
+  if (flags_.restart && game_.folders) restart_program();
   if (!options_.dump_variables_path.empty()) write_variable_dump();
-  if (!options_.screenshot_path.empty()) write_screenshot();
+  if (!options_.screenshot_path.empty()) windows_.write_screenshot();
   locks_.release_all();
 }
 
 void Engine::restart_program() {
   // The game folder is an argument here, so the new process gets it again,
   // with the options that shape how it runs.
-  std::vector<std::string> argv{folders_->executable_path};
+  std::vector<std::string> argv{game_.folders->executable_path};
   if (options_.headless) argv.push_back("--headless");
   if (!options_.save_dir.empty()) argv.insert(argv.end(), {"--save-dir", options_.save_dir});
   if (options_.script_key) {
@@ -27,13 +27,13 @@ void Engine::restart_program() {
     argv.insert(argv.end(), {"--script-key", key});
   }
   argv.push_back("--");
-  argv.push_back(folders_->executable_folder);
+  argv.push_back(game_.folders->executable_folder);
   platform_.spawner().spawn(argv);
 }
 
 void Engine::write_variable_dump() {
-  std::string json =
-      program_ ? vm::variables_to_json(program_->variables()) : std::string("{\"variables\":[]}");
+  std::string json = game_.program ? vm::variables_to_json(game_.program->variables())
+                                   : std::string("{\"variables\":[]}");
   if (json.empty() || json.back() != '\n') json += '\n';
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(json.data());
   if (!platform::write_file_atomic(options_.dump_variables_path, {bytes, json.size()})) {

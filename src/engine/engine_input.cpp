@@ -1,7 +1,6 @@
 // The engine's input steps: the script switches reaching the devices, and
 // the debug corner exit.
 #include "engine/engine.h"
-#include "engine/engine_windows.h"
 #include "platform/encoding.h"
 #include "vm/interpreter.h"
 
@@ -10,12 +9,12 @@ namespace mireta {
 // The input command of the scripts sets the switches; the devices take
 // them at the start of each frame.
 void Engine::update_input() {
-  if (interpreter_) {
-    const vm::EngineSettings& s = interpreter_->settings();
+  if (game_.interpreter) {
+    const vm::EngineSettings& s = game_.interpreter->settings();
     input_.devices().switches = {s.keyboard_enabled, s.mouse_enabled, s.joystick_enabled};
   }
   input_.devices().update();
-  check_inactive_pause();
+  windows_.check_inactive_pause(game_.interpreter.get());
 }
 
 // The cursor and the question belong to the main thread: from the frame
@@ -25,17 +24,13 @@ void Engine::corner_exit_check() {
   auto check = [this] {
     int x = 0, y = 0;
     if (!platform_.video().cursor_on_desktop(x, y)) return;
-    if (!corner_exit_.test(x, y, desktop_.width, desktop_.height)) return;
+    if (!corner_exit_.test(x, y, game_.desktop.width, game_.desktop.height)) return;
     const std::optional<bool> yes =
         platform_.video().ask_yes_no(platform::cp932_to_utf8(input::kCornerExitCaption),
                                      platform::cp932_to_utf8(input::kCornerExitText));
     if (yes.value_or(false)) flags_.quit = 1;
   };
-  if (windows_) {
-    windows_->queue.run(check);
-  } else {
-    check();
-  }
+  windows_.run_on_main_thread(check);
 }
 
 }  // namespace mireta

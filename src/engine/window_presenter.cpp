@@ -1,7 +1,4 @@
-// The engine's windows: opening them, their events, presenting the pictures
-// the frames produce (directly, or through the main thread in frame-thread
-// mode), the screenshot key and the player's display options.
-#include "engine/engine_windows.h"
+#include "engine/window_presenter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -10,8 +7,9 @@
 #include "base/startup_texts.h"
 #include "display/png_writer.h"
 #include "display/window_composer.h"
-#include "engine/engine.h"
+#include "engine/engine_windows.h"
 #include "engine/screen_size.h"
+#include "image/object_trees.h"
 #include "persist/folders.h"
 #include "persist/user_dirs.h"
 #include "persist/user_settings.h"
@@ -54,7 +52,94 @@ std::string screenshot_stem() {
 
 }  // namespace
 
-display::DisplayOptions Engine::read_display_options() {
+WindowPresenter::WindowPresenter(platform::Platform& platform, const EngineOptions& options,
+                                 ProcessFlags& flags, Messages& messages, EngineClock& clock,
+                                 InputPump& input)
+    : platform_(platform),
+      options_(options),
+      flags_(flags),
+      messages_(messages),
+      clock_(clock),
+      input_(input) {}
+
+WindowPresenter::~WindowPresenter() = default;
+
+display::ScreenModes* WindowPresenter::modes() {
+  return windows_ ? windows_->modes.get() : nullptr;
+}
+
+void WindowPresenter::start_display(const persist::UserSettings* settings, unsigned processor_count,
+                                    const image::PixelRoutines* pixel_routines,
+                                    image::ObjectTrees* trees) {
+  const unsigned max_workers = settings && settings->worker_limit <= 0 ? 1u
+                               : settings ? static_cast<unsigned>(settings->worker_limit)
+                                          : 4u;
+  const unsigned workers = display::worker_count(processor_count, max_workers);
+  const image::PixelRoutines& routines =
+      pixel_routines != nullptr ? *pixel_routines : image::plain_routines();
+  composer_ = std::make_unique<display::WindowComposer>(routines, messages_, workers);
+  if (trees) {
+    image::ObjectNode* w0 =
+        image::find_node(trees->display.top, "W0", image::NodeKind::kGroup, messages_);
+    trees->links.window_roots[0] = w0;
+    composer_->show(0, w0);
+  }
+  platform_.video().set_input_handler([this](const platform::InputEvent& e) { on_input(e); });
+  pacing_.reset(clock_.now_ms());
+}
+
+// Main thread. The screenshot key and the main window's focus concern the
+// windows; everything else is the input pump's.
+void WindowPresenter::on_input(const platform::InputEvent& e) {
+  using Kind = platform::InputEvent::Kind;
+  if (e.kind == Kind::kKey) note_screenshot_key(e.code, e.down);
+  if (e.kind == Kind::kFocus && e.window == 0 && windows_) windows_->main_window_active = e.down;
+  input_.on_event(e);
+}
+
+bool WindowPresenter::compose() {
+  if (skip_next_draw_ || !composer_) return true;
+  return composer_->compose_all() == 0;
+}
+
+void WindowPresenter::reset_pacing() {
+  pacing_.reset(clock_.now_ms());
+}
+
+void WindowPresenter::pace_frame(vm::Interpreter* interpreter, image::ObjectTrees* trees) {
+  std::int32_t rate = 60;
+  bool skip_allowed = true;
+  if (interpreter) {
+    rate = interpreter->settings().frame_rate;
+    skip_allowed = interpreter->settings().frame_skip_allowed != 0;
+  }
+  EngineClockView view(clock_);
+  const bool drawn = skip_next_draw_ == 0;
+  skip_next_draw_ = pacing_.pace_frame(view, rate, skip_allowed);
+  clock_.end_frame();
+  if (drawn && composer_ && trees) {
+    present_windows(interpreter);
+    composer_->end_drawn_frame(trees->display.top.first_child);
+  }
+}
+
+void WindowPresenter::write_screenshot() {
+  const image::PixelImage* picture = nullptr;
+  if (composer_) {
+    // Marks made after the last drawn frame are composed first.
+    if (composer_->compose_all() == 0) picture = composer_->picture(0);
+  }
+  std::vector<std::uint8_t> png;
+  if (picture != nullptr) png = display::encode_png_rgb(*picture);
+  if (png.empty()) {
+    std::fputs("mireta: --screenshot: window 0 has no picture\n", stderr);
+    return;
+  }
+  if (!platform::write_file_atomic(options_.screenshot_path, png))
+    std::fprintf(stderr, "mireta: could not write %s\n", options_.screenshot_path.c_str());
+}
+
+display::DisplayOptions WindowPresenter::read_display_options() {
   display::DisplayOptions options;
   const std::string path =
       platform::join_path(persist::config_home(platform_.environment()), "mireta/display.conf");
@@ -74,25 +159,28 @@ display::DisplayOptions Engine::read_display_options() {
 
 // The window code and the main window. false, after telling the user, when
 // the main window cannot be made.
-bool Engine::start_windows() {
+bool WindowPresenter::start_windows(const persist::UserSettings* settings,
+                                    const vm::ProjectConfig* config,
+                                    const platform::DesktopMode& desktop,
+                                    std::function<void()> close) {
   windows_ = std::make_unique<EngineWindows>();
   windows_->options = read_display_options();
   display::ScreenSettings s;
-  if (settings_) {
-    s.scale_mode = settings_->scale_mode;
-    s.change_resolution = settings_->change_resolution;
-    s.bilinear = settings_->bilinear;
+  if (settings) {
+    s.scale_mode = settings->scale_mode;
+    s.change_resolution = settings->change_resolution;
+    s.bilinear = settings->bilinear;
   }
   s.bilinear = display::smooth_scaling(windows_->options.filter, s.bilinear);
   s.choice = windows_->options.scaling;
-  if (project_config_) {
-    s.framed = project_config_->window_frame != 0;
-    s.resizable = project_config_->window_creation != 0;
+  if (config) {
+    s.framed = config->window_frame != 0;
+    s.resizable = config->window_creation != 0;
   }
   s.screen_saver = flags_.screen_saver;
   if (auto info = platform_.video().display_info(0)) s.full_screen_bits = info->desktop.bits;
   display::ScreenHooks hooks;
-  hooks.quit = [this] { request_close(); };
+  hooks.quit = std::move(close);
   hooks.hold_frames = [this](bool held) { flags_.frames_held = held ? 1 : 0; };
   windows_->modes =
       std::make_unique<display::ScreenModes>(platform_.video(), messages_, s, std::move(hooks));
@@ -101,19 +189,17 @@ bool Engine::start_windows() {
       [this](const platform::WindowEvent& e) { windows_->modes->on_event(e); });
   platform_.video().set_drop_handler(
       [this](std::vector<platform::DroppedPath> list) { windows_->drops.replace(list); });
-  if (options_.headless || !project_config_) return true;
-  const display::Size game{project_config_->screen_width, project_config_->screen_height};
+  if (options_.headless || !config) return true;
+  const display::Size game{config->screen_width, config->screen_height};
   // A game larger than the desktop opens at half the desktop's size.
-  const InitialWindowSize first = initial_window_size(game.w, game.h, desktop_);
-  if (windows_->modes->create_window(0, project_config_->title, game, {first.width, first.height}))
+  const InitialWindowSize first = initial_window_size(game.w, game.h, desktop);
+  if (windows_->modes->create_window(0, config->title, game, {first.width, first.height}))
     return true;
   messages_.message_box(startup_texts::kErrorCaption, kWindowNotCreated);
   return false;
 }
 
-// Main thread, each loop pass: window requests of the frame thread and the
-// pictures it finished.
-void Engine::serve_windows() {
+void WindowPresenter::serve() {
   if (!windows_ || !windows_->queue.on_main_thread()) return;
   windows_->queue.serve();
   windows_->modes->follow_screen_saver_setting(windows_->suppress_screen_saver != 0);
@@ -123,24 +209,23 @@ void Engine::serve_windows() {
   windows_->pump_beat.beat();
 }
 
-// Scripts wait while the main window is inactive. Events are handled on the
-// main thread only: the frame thread waits for the main thread's next pass
-// instead of pumping. false once the program is closing.
-bool Engine::wait_while_paused() {
-  check_inactive_pause();
-  if (windows_ && !windows_->queue.on_main_thread()) {
-    windows_->pump_beat.wait_next(std::chrono::milliseconds(10));
-    return flags_.running != 0 && flags_.quit == 0;
-  }
-  if (!pump_messages()) return false;
-  clock_.sleep_ms(10);
+bool WindowPresenter::wait_for_main_pass() {
+  if (!windows_ || windows_->queue.on_main_thread()) return false;
+  windows_->pump_beat.wait_next(std::chrono::milliseconds(10));
   return true;
 }
 
-void Engine::present_windows() {
+void WindowPresenter::run_on_main_thread(const std::function<void()>& work) {
+  if (windows_) {
+    windows_->queue.run(work);
+  } else {
+    work();
+  }
+}
+
+void WindowPresenter::present_windows(vm::Interpreter* interpreter) {
   if (!composer_ || !windows_) return;
-  if (interpreter_)
-    windows_->suppress_screen_saver = interpreter_->settings().suppress_screen_saver;
+  if (interpreter) windows_->suppress_screen_saver = interpreter->settings().suppress_screen_saver;
   const display::PresentState p = windows_->modes->present_state();
   display::WindowComposer::ViewState state;
   state.view = p.view;
@@ -165,7 +250,7 @@ void Engine::present_windows() {
 
 // The screenshot key: window 0's picture at the game's size as a PNG in
 // the pictures folder, never over an existing file.
-void Engine::write_key_screenshot() {
+void WindowPresenter::write_key_screenshot() {
   const image::PixelImage* picture = composer_->picture(0);
   if (picture == nullptr) return;
   const std::vector<std::uint8_t> png = display::encode_png_rgb(*picture);
@@ -181,18 +266,17 @@ void Engine::write_key_screenshot() {
     std::fprintf(stderr, "mireta: could not write %s\n", path.c_str());
 }
 
-void Engine::note_screenshot_key(int virtual_key, bool down) {
+void WindowPresenter::note_screenshot_key(int virtual_key, bool down) {
   if (windows_ && down && virtual_key != 0 && virtual_key == windows_->options.screenshot_key)
     windows_->screenshot_wanted = true;
 }
 
-// Scripts stop while the main window is inactive unless they run when
-// inactive; the running play timers skip the time spent paused. On the
-// thread that runs frames: once per frame, and again while paused.
-void Engine::check_inactive_pause() {
-  if (!interpreter_ || !windows_) return;
-  vm::EngineSettings& s = interpreter_->settings();
-  vm::PlayTimers& timers = interpreter_->timers();
+// The running play timers skip the time spent paused. Once per frame, and
+// again while paused.
+void WindowPresenter::check_inactive_pause(vm::Interpreter* interpreter) {
+  if (!interpreter || !windows_) return;
+  vm::EngineSettings& s = interpreter->settings();
+  vm::PlayTimers& timers = interpreter->timers();
   const bool active = windows_->main_window_active.load();
   s.window_active = active ? 1 : 0;
   display::InactivePause pause;
@@ -211,9 +295,9 @@ void Engine::check_inactive_pause() {
     timers.base[static_cast<std::size_t>(k) + 1] = pause.time_bases[k];
 }
 
-// Shutdown, main thread: nobody waits for window requests any more, and
-// full screen is left before the windows go.
-void Engine::stop_windows() {
+// Nobody waits for window requests any more, and full screen is left before
+// the windows go.
+void WindowPresenter::stop() {
   if (!windows_) return;
   windows_->queue.close();
   windows_->pump_beat.stop();

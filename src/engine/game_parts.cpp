@@ -1,0 +1,19 @@
+#include "engine/game_parts.h"
+
+#include "commands/image_commands.h"
+#include "commands/save_commands.h"
+#include "image/image_loader.h"
+#include "image/object_trees.h"
+#include "persist/folders.h"
+#include "persist/user_settings.h"
+#include "resource/resources.h"
+#include "vm/compiled_program.h"
+#include "vm/interpreter.h"
+#include "vm/project_config.h"
+
+namespace mireta {
+
+GameParts::GameParts() = default;
+GameParts::~GameParts() = default;
+
+}  // namespace mireta

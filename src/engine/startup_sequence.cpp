@@ -1,0 +1,374 @@
+// The process entry's first steps and the initialisation sequence.
+#include "engine/startup_sequence.h"
+
+#include <string>
+
+#include "base/command_slots.h"
+#include "base/message_numbers.h"
+#include "base/startup_texts.h"
+#include "commands/image_commands.h"
+#include "commands/save_commands.h"
+#include "display/window_composer.h"
+#include "engine/game_executable.h"
+#include "engine/os_code.h"
+#include "engine/screen_size.h"
+#include "engine/screensaver.h"
+#include "image/image_loader.h"
+#include "image/object_trees.h"
+#include "image/pixel_routines.h"
+#include "mireta_config.h"
+#include "persist/folders.h"
+#include "persist/user_settings.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "resource/appended_block.h"
+#include "resource/pack_index.h"
+#include "resource/pack_reader.h"
+#include "resource/resources.h"
+#include "vm/compiled_program.h"
+#include "vm/interpreter.h"
+
+namespace mireta {
+namespace {
+
+// Command-line arguments arrive as UTF-8; scripts see CP932.
+std::string to_engine_text(const std::string& utf8) {
+  auto cp932 = platform::utf8_to_cp932(utf8);
+  return cp932 ? *cp932 : utf8;
+}
+
+}  // namespace
+
+StartupSequence::StartupSequence(Parts parts)
+    : platform_(parts.platform),
+      options_(parts.options),
+      flags_(parts.flags),
+      messages_(parts.messages),
+      clock_(parts.clock),
+      locks_(parts.locks),
+      input_(parts.input),
+      windows_(parts.windows),
+      game_(parts.game),
+      close_(std::move(parts.close)) {}
+
+StartupSequence::~StartupSequence() = default;
+
+std::string StartupSequence::executable_lock_name() const {
+  // The game folder stands where the original executable's folder stood, so
+  // the executable is named as if it lay there: the same game started twice
+  // finds the first instance, two games never block each other.
+  std::string file =
+      game_.folders->executable_path.substr(game_.folders->executable_path.rfind('/') + 1);
+  return lock_name_from_path(persist::engine_folder(game_.folders->executable_folder) +
+                             platform::native_to_engine(file));
+}
+
+std::string StartupSequence::folder_lock_name() const {
+  return lock_name_from_path(persist::engine_folder(game_.folders->executable_folder));
+}
+
+StartupSequence::Result StartupSequence::enter_process() {
+  if (locks_.take_startup() != platform::LockResult::kAcquired) return Result::kEnd;
+  persist::FolderInputs inputs;
+  inputs.executable_path =
+      options_.executable_path.empty() ? platform::executable_path() : options_.executable_path;
+  GameLocation game =
+      locate_game(options_.game_dir.empty() ? "" : platform::absolute_path(options_.game_dir));
+  inputs.game_folder = game.game_folder;
+  if (!options_.save_dir.empty()) inputs.save_dir = platform::absolute_path(options_.save_dir);
+  game_.folders =
+      std::make_unique<persist::Folders>(persist::resolve_folders(inputs, platform_.environment()));
+  block_executable_ =
+      game.block_executable.empty() ? game_.folders->executable_path : game.block_executable;
+  if (locks_.take_executable(executable_lock_name()) != platform::LockResult::kAcquired) {
+    locks_.raise_first_instance(executable_lock_name());
+    locks_.release_all();
+    return Result::kEnd;
+  }
+  locks_.release_startup();
+  if (Result block = check_appended_block(); block != Result::kGoOn) return block;
+  if (flags_.screen_saver) return handle_screen_saver_arguments();
+  return Result::kGoOn;
+}
+
+StartupSequence::Result StartupSequence::check_appended_block() {
+  auto file = platform::open_random_access(block_executable_);
+  std::optional<std::uint64_t> built = file ? executable_built_length(*file) : std::nullopt;
+  if (!built || *built == 0 || *built > UINT32_MAX) {
+    messages_.message_box("", startup_texts::kMissingBuiltLength);
+    return Result::kFailed;
+  }
+  AppendedBlock block = read_appended_block(static_cast<std::uint32_t>(*built), *file);
+  switch (block.status) {
+    case AppendedBlockStatus::kMissingBuiltLength:
+      messages_.message_box("", startup_texts::kMissingBuiltLength);
+      return Result::kFailed;
+    case AppendedBlockStatus::kArchiveOutOfRange:
+      // A block that points past the end of the file: the packed data is damaged.
+      messages_.show_message_args(msg::kPackFormatMismatch, true,
+                                  platform::native_to_engine(block_executable_));
+      return Result::kFailed;
+    case AppendedBlockStatus::kPackaged:
+      flags_.appended_pack_mode = true;
+      flags_.packed_release_mode = true;
+      archive_position_ = block.archive_position;
+      flags_.screen_saver = block.screen_saver;
+      break;
+    case AppendedBlockStatus::kNotPackaged:
+      flags_.screen_saver = block.screen_saver;
+      break;
+  }
+  return Result::kGoOn;
+}
+
+StartupSequence::Result StartupSequence::handle_screen_saver_arguments() {
+  std::vector<std::string> argv{options_.program_name};
+  for (const auto& a : options_.game_args) argv.push_back(to_engine_text(a));
+  switch (screen_saver_start(make_command_line_table(argv)).action) {
+    case ScreenSaverAction::kStartNormally:
+      return Result::kGoOn;
+    case ScreenSaverAction::kShowInfoBox:
+      messages_.message_box(kScreenSaverInfoCaption, kScreenSaverInfoText);
+      return Result::kEnd;
+    case ScreenSaverAction::kPreview:  // drawing into a foreign window comes with the display
+    case ScreenSaverAction::kEndNow:
+      return Result::kEnd;
+  }
+  return Result::kEnd;
+}
+
+StartupSequence::Result StartupSequence::initialise() {
+  std::vector<std::string> argv{to_engine_text(options_.program_name)};
+  for (const auto& a : options_.game_args) argv.push_back(to_engine_text(a));
+  game_.command_line = make_command_line_table(argv);
+  read_settings_and_folders();
+  select_pixel_routines();
+  // No Windows build number exists here: the query counts as failed.
+  os_code_ = os_code_from_build(std::nullopt);
+  processor_count_ = platform::processor_count();
+  game_.desktop = platform_.video().desktop_mode();
+  if (os_refuses_start(os_code_)) {
+    messages_.message_box(startup_texts::kErrorCaption, startup_texts::kOldWindows);
+    return Result::kFailed;
+  }
+  // The pack reader's name-length table is a format constant
+  // (resource/pack_format.h): nothing to build at run time.
+  if (Result option = handle_command_line_option(); option != Result::kGoOn) return option;
+  if (!scan_packs()) return Result::kFailed;
+  // Another instance holds the game folder: it was brought forward instead.
+  if (!flags_.appended_pack_mode && !take_folder_lock()) return Result::kEnd;
+  game_.random.seed(clock_.now_ms());
+  resource::ResourceFolders rf{game_.folders->base_folder, game_.folders->save_folder,
+                               game_.folders->save_folder_engine};
+  game_.resources = std::make_unique<resource::Resources>(messages_, rf);
+  game_.resources->set_appended_pack_mode(flags_.appended_pack_mode);
+  game_.resources->set_pack_source(
+      std::make_unique<resource::PackArchiveSource>(pack_index_, messages_));
+  game_.base_folder_read_only = !platform::probe_writable(game_.folders->base_folder);
+  if (!load_project_config() || !check_screen_size() ||
+      !windows_.start_windows(game_.settings.get(), game_.project_config.get(), game_.desktop,
+                              close_))
+    return Result::kFailed;
+  platform_.video().set_cursor_visible(false);
+  platform_.video().set_cursor_visible(true);
+  start_time_ms_ = clock_.now_ms();
+  input_.detect_joysticks();
+  if (!start_script_system()) return Result::kFailed;
+  play_timer_start_ms_ = clock_.now_ms();
+  game_.interpreter->timers().base.fill(play_timer_start_ms_);
+  return Result::kGoOn;
+}
+
+// The settings words choose the pixel routines; MIRETA_PIXEL_ROUTINES=plain or
+// =packed forces one set (to compare them when hunting a drawing fault).
+void StartupSequence::select_pixel_routines() {
+  auto forced = platform_.environment().get("MIRETA_PIXEL_ROUTINES");
+  image::RoutineChoice choice = image::RoutineChoice::kSettings;
+  if (forced == "plain") choice = image::RoutineChoice::kForcePlain;
+  if (forced == "packed") choice = image::RoutineChoice::kForcePacked;
+  game_.pixel_routines =
+      &image::select_pixel_routines(game_.settings->use_mmx, game_.settings->use_sse2, choice);
+}
+
+void StartupSequence::read_settings_and_folders() {
+  game_.settings = std::make_unique<persist::UserSettings>(
+      persist::read_user_settings(game_.folders->executable_folder));
+  int mode = persist::read_save_location_mode(game_.folders->executable_folder);
+  std::optional<std::string> save_dir;
+  if (!options_.save_dir.empty()) save_dir = platform::absolute_path(options_.save_dir);
+  persist::resolve_save_folder(*game_.folders, mode, save_dir);
+}
+
+StartupSequence::Result StartupSequence::handle_command_line_option() {
+  switch (option_from_argument(game_.command_line.argument(1))) {
+    case CommandLineOption::kNone:
+      return Result::kGoOn;
+    case CommandLineOption::kSettingsTool: {
+      std::string program =
+          game_.folders->executable_folder + std::string(startup_texts::kSettingsProgram);
+      if (platform::is_regular_file(program))
+        platform_.spawner().spawn({program, std::string(startup_texts::kSettingsProgramOption)});
+      return Result::kEnd;
+    }
+    case CommandLineOption::kInfo:
+      messages_.set_caption(std::string(startup_texts::kLicenceCaption));
+      messages_.show_message(msg::kLibraryNotices, true);
+      return Result::kEnd;
+  }
+  return Result::kEnd;
+}
+
+bool StartupSequence::scan_packs() {
+  resource::PackScanInput input;
+  input.game_folder = game_.folders->executable_folder;
+  if (flags_.appended_pack_mode) {
+    input.appended = resource::AppendedPack{
+        block_executable_, platform::native_to_engine(block_executable_), archive_position_};
+  }
+  auto index = resource::build_pack_index(input, messages_);
+  if (!index) return false;
+  if (index->holds_config()) flags_.packed_release_mode = true;
+  pack_index_ = std::make_shared<const resource::PackIndex>(std::move(*index));
+  return true;
+}
+
+bool StartupSequence::take_folder_lock() {
+  if (locks_.take_folder(folder_lock_name()) != platform::LockResult::kAcquired) {
+    locks_.raise_first_instance(executable_lock_name());
+    locks_.release_all();
+    return false;
+  }
+  locks_.release_executable();
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> StartupSequence::read_engine_file(std::string_view name) {
+  return game_.resources->read_engine_file(name);
+}
+
+bool StartupSequence::load_project_config() {
+  auto reader = [this](std::string_view name) { return read_engine_file(name); };
+  auto config =
+      vm::load_project_config(reader, {game_.desktop.width, game_.desktop.height}, messages_);
+  if (!config) return false;
+  game_.project_config = std::make_unique<vm::ProjectConfig>(std::move(*config));
+  game_.resources->set_extension_order(resource::extension_order_from_codes(
+      game_.project_config->image_order, game_.project_config->sound_order));
+  flags_.frame_thread = game_.project_config->frame_thread;
+  messages_.set_debug_mode(game_.project_config->debug_mode != 0);
+  return true;
+}
+
+bool StartupSequence::check_screen_size() {
+  int width = game_.project_config->screen_width;
+  int height = game_.project_config->screen_height;
+  if (flags_.screen_saver) {
+    // The screen saver's main screen is the desktop, for the window and the
+    // display tree alike.
+    width = game_.project_config->screen_width = game_.desktop.width;
+    height = game_.project_config->screen_height = game_.desktop.height;
+  }
+  InitialWindowSize window = initial_window_size(width, height, game_.desktop);
+  if (window.width > kMaxScreenWidth) {
+    messages_.message_box("", startup_texts::kScreenTooLarge, width, height);
+    messages_.show_message(msg::kOutOfMemory, true);
+    return false;
+  }
+  return true;
+}
+
+bool StartupSequence::start_script_system() {
+  auto reader = [this](std::string_view name) { return read_engine_file(name); };
+  game_.program = std::make_unique<vm::CompiledProgram>(
+      reader, messages_, options_.script_key.value_or(config::kDefaultScriptKey));
+  if (!start_interpreter() || !game_.program->load_all()) {
+    game_.interpreter.reset();
+    game_.program.reset();
+    close_();
+    return false;
+  }
+  start_image_commands();
+  std::int32_t index = game_.program->find_label(startup_texts::kStartLabel);
+  if (index < 0) {
+    // Without its start label the game cannot begin: say so instead of
+    // jumping nowhere.
+    messages_.show_message_args(msg::kLabelNotFound, true, startup_texts::kStartLabel);
+    close_();
+    return false;
+  }
+  const vm::Label& label = game_.program->labels()[static_cast<std::size_t>(index)];
+  if (!game_.interpreter->start_system(label)) {
+    close_();
+    return false;
+  }
+  game_.system_start = StartPoint{label.script_number, label.command_index, label.conditional_depth,
+                                  label.loop_depth};
+  return true;
+}
+
+// The object trees and the interpreter, which also evaluates the initial
+// texts of declarations while the program loads.
+bool StartupSequence::start_interpreter() {
+  game_.trees = std::make_unique<image::ObjectTrees>();
+  if (!game_.trees->create(game_.project_config->screen_width, game_.project_config->screen_height,
+                           messages_))
+    return false;
+  game_.interpreter = std::make_unique<vm::Interpreter>(
+      *game_.program, messages_, *game_.script_host, *game_.trees, flags_.quit);
+  game_.interpreter->use_random(game_.random);  // MATH draws from the engine's generator
+  game_.interpreter->attach_input(input_.devices());
+  game_.program->set_text_evaluator(game_.interpreter->declaration_text_evaluator());
+  fill_system_facts();
+  windows_.start_display(game_.settings.get(), processor_count_, game_.pixel_routines,
+                         game_.trees.get());
+  return true;
+}
+
+// The layer, frame-sequence and save commands, once the command names are known.
+void StartupSequence::start_image_commands() {
+  game_.image_loader = std::make_unique<image::ImageLoader>(
+      *game_.resources, messages_, platform_.clock(),
+      std::string(game_.interpreter->command_name(qbn::kSlotLayerSet)));
+  game_.image_services = std::make_unique<commands::ImageCommandServices>();
+  game_.image_services->loader = game_.image_loader.get();
+  game_.image_services->resources = game_.resources.get();
+  game_.image_services->mouse_position = [this](int window, std::int64_t& x, std::int64_t& y) {
+    const input::MousePosition mouse = input_.devices().mouse(window);
+    x = mouse.x;
+    y = mouse.y;
+    return true;
+  };
+  game_.image_services->compose_layer_set = [this](image::ObjectNode& node) {
+    display::WindowComposer* composer = windows_.composer();
+    return composer != nullptr ? composer->compose_now(node) : 0;
+  };
+  game_.interpreter->attach_image_services(*game_.image_services);
+  commands::install_image_commands(*game_.interpreter);
+  game_.save_services = std::make_unique<commands::SaveServices>();
+  game_.save_services->save_folder = game_.folders->save_folder;
+  game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
+  game_.interpreter->attach_save_services(*game_.save_services);
+  commands::install_save_commands(*game_.interpreter);
+}
+
+void StartupSequence::fill_system_facts() {
+  vm::SystemFacts& facts = game_.interpreter->facts();
+  facts.os_code = os_code_;
+  facts.base_read_only = game_.base_folder_read_only;
+  facts.debug_mode = game_.project_config->debug_mode != 0;
+  facts.arguments.assign(game_.command_line.entries.begin(),
+                         game_.command_line.entries.begin() +
+                             static_cast<std::ptrdiff_t>(game_.command_line.count + 1));
+  for (int v = 103; v <= 107; ++v)
+    facts.folders[static_cast<std::size_t>(v - 103)] =
+        persist::folder_string(*game_.folders, static_cast<persist::FolderString>(v));
+  facts.desktop_width = game_.desktop.width;
+  facts.desktop_height = game_.desktop.height;
+  facts.save_folder_choice = game_.folders->save_location_mode;
+  facts.start_time = vm::current_local_time(clock_.now_ms());
+  vm::EngineSettings& settings = game_.interpreter->settings();
+  settings.game_width = game_.project_config->screen_width;
+  settings.game_height = game_.project_config->screen_height;
+}
+
+}  // namespace mireta
