@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "resource/appended_block.h"
 #include "platform/files.h"
+#include "resource/appended_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "resource/appended_block.h"
 #include "platform/files.h"
+#include "resource/appended_block.h"
 #include "resource/pack_file.h"
 #include "resource/pe_resources.h"
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <span>
 
+#include "base/qbn_format.h"
 #include "fuzz_support.h"
 #include "mireta_config.h"
 #include "vm/labels.h"
-#include "base/qbn_format.h"
 #include "vm/script_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

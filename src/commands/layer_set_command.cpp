@@ -45,8 +45,8 @@ int create_leaf(Call& c) {
   vm::Interpreter& in = c.in;
   if (!c.given(kFile) && !c.given(kShare)) {
     if (in.settings().switches[kMissingLayerSwitch] == 0) return 1;
-    in.messages().show_message_args_at(msg::kLayerMissing, true, in.command_name(qbn::kSlotLayerSet),
-                                       c.target.written);
+    in.messages().show_message_args_at(msg::kLayerMissing, true,
+                                       in.command_name(qbn::kSlotLayerSet), c.target.written);
     return -1;
   }
   if (!c.given(kOrder) && !c.given(kNumber)) return report(c, msg::kNoOrderKey);

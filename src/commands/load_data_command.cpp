@@ -20,14 +20,7 @@ namespace texts = persist::save_texts;
 using vm::Step;
 namespace {
 
-enum Keyword : std::size_t {
-  kFile = 0,
-  kSlot = 1,
-  kBlock = 2,
-  kVariable = 3,
-  kLayer = 4,
-  kLayerNumber = 5,
-};
+using namespace data_keywords;
 
 struct Call {
   vm::Interpreter& in;

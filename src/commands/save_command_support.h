@@ -12,6 +12,19 @@ namespace mireta::commands {
 
 inline constexpr std::int64_t kSnapshotSlot = 99999;
 
+// LOAD_DATA's keywords; SAVE_DATA takes the same ones and its kind switches
+// after them.
+namespace data_keywords {
+enum Keyword : std::size_t {
+  kFile = 0,
+  kSlot = 1,
+  kBlock = 2,
+  kVariable = 3,
+  kLayer = 4,
+  kLayerNumber = 5,
+};
+}  // namespace data_keywords
+
 // Keyword k's save-file name: ASCII letters lower-cased, '/' taken as '\',
 // at most 32 bytes and without a folder, ".sd" appended when missing.
 // nullopt after kSaveNameTooLong or kSaveNameHasFolder.

@@ -17,13 +17,8 @@ namespace texts = persist::save_texts;
 using vm::Step;
 namespace {
 
-enum Keyword : std::size_t {
-  kFile = 0,
-  kSlot = 1,
-  kBlock = 2,
-  kVariable = 3,
-  kLayer = 4,
-  kLayerNumber = 5,
+using namespace data_keywords;
+enum SwitchKeyword : std::size_t {
   kFirstSwitch = 6,  // 6-9 integers, 10-13 reals, 14-17 texts of kinds 1-4
   kLastSwitch = 17,
 };

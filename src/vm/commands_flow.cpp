@@ -7,7 +7,6 @@
 namespace mireta::vm {
 namespace {
 
-
 // Target carried in the length field of the argument at `position`.
 std::optional<std::int64_t> target_at(Interpreter& in, std::size_t position) {
   const ArgumentRecord* arg = in.argument(position);

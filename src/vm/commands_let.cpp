@@ -120,7 +120,8 @@ Step let_system_integer(LetContext& c) {
   } else if (v == 50) {
     auto ref = referenced(c);
     if (!ref) return Step::kNext;
-    if (c.vars().value_type(ref->first) != ValueType::kInteger) return c.fail(msg::kIndirectTypeMismatch);
+    if (c.vars().value_type(ref->first) != ValueType::kInteger)
+      return c.fail(msg::kIndirectTypeMismatch);
     const std::int64_t next =
         apply_integer_operator(c.op, c.vars().get_integer(ref->first, ref->second), value);
     return next_or_error(c.vars().set_integer(ref->first, ref->second, next));
@@ -147,7 +148,8 @@ Step let_system_real(LetContext& c) {
   if (c.target.variable == 51) {
     auto ref = referenced(c);
     if (!ref) return Step::kNext;
-    if (c.vars().value_type(ref->first) != ValueType::kReal) return c.fail(msg::kIndirectTypeMismatch);
+    if (c.vars().value_type(ref->first) != ValueType::kReal)
+      return c.fail(msg::kIndirectTypeMismatch);
     return next_or_error(c.vars().set_real(ref->first, ref->second, value));
   }
   if (c.target.variable == 54) {
@@ -178,7 +180,8 @@ Step let_system_text(LetContext& c) {
     case 52: {
       auto ref = referenced(c);
       if (!ref) return Step::kNext;
-      if (c.vars().value_type(ref->first) != ValueType::kText) return c.fail(msg::kIndirectTypeMismatch);
+      if (c.vars().value_type(ref->first) != ValueType::kText)
+        return c.fail(msg::kIndirectTypeMismatch);
       return next_or_error(c.vars().set_text(ref->first, ref->second, text));
     }
     case 122:

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/byte_reader.h"
-#include "vm/load_messages.h"
 #include "base/qbn_format.h"
+#include "vm/load_messages.h"
 
 namespace mireta::vm {
 

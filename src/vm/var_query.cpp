@@ -10,7 +10,6 @@
 namespace mireta::vm {
 namespace {
 
-
 enum QueryKeyword : std::size_t {
   kQueried = 0,
   kResult = 1,

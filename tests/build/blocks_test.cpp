@@ -1,8 +1,8 @@
 // Block targets, label depths, call counts and line numbers in built scripts.
 #include <gtest/gtest.h>
 
-#include "build_test_support.h"
 #include "base/qbn_format.h"
+#include "build_test_support.h"
 
 namespace mireta::build::testing {
 namespace {

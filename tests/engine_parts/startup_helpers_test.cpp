@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "resource/appended_block.h"
 #include "engine/command_line_table.h"
 #include "engine/os_code.h"
 #include "engine/screensaver.h"
 #include "platform/files.h"
+#include "resource/appended_block.h"
 
 namespace mireta {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "build/game_builder.h"
 #include "base/messages.h"
+#include "build/game_builder.h"
 #include "engine/engine_fixture.h"
 #include "fixture_writers.h"
 #include "image/decoders.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <memory>
 
-#include "resource/appended_block.h"
 #include "pack_fixture.h"
 #include "platform/files.h"
+#include "resource/appended_block.h"
 #include "resource/pack_index.h"
 #include "resource/pack_reader.h"
 #include "resource/resources.h"

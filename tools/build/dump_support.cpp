@@ -1,7 +1,7 @@
 #include "build/dump_support.h"
 
-#include "build/expression_printer.h"
 #include "base/byte_reader.h"
+#include "build/expression_printer.h"
 #include "platform/encoding.h"
 
 namespace mireta::build {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/byte_reader.h"
 #include "build/command_table.h"
 #include "build/dump_script.h"
 #include "build/dump_support.h"
-#include "base/byte_reader.h"
 #include "platform/encoding.h"
 #include "qbn_writer/qbn_writer.h"
 #include "vm/command_definitions.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/byte_reader.h"
-#include "qbn_writer/expression_assembler.h"
 #include "base/qbn_format.h"
+#include "qbn_writer/expression_assembler.h"
 
 namespace mireta::qbn_writer {
 namespace {

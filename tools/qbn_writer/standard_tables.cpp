@@ -1,6 +1,6 @@
+#include "base/qbn_format.h"
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/qbn_writer.h"
-#include "base/qbn_format.h"
 
 namespace mireta::qbn_writer {
 namespace {
