@@ -85,7 +85,7 @@ std::string_view keyword_name(vm::Interpreter& in, std::uint8_t slot, std::size_
 }
 
 ImageCommandServices* services(vm::Interpreter& in) {
-  return in.image_services();
+  return in.services().find<ImageCommandServices>();
 }
 
 void report_missing_layer(vm::Interpreter& in, std::uint8_t slot, std::string_view written) {

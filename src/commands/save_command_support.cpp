@@ -49,7 +49,7 @@ std::string save_file_path(const SaveServices& services, const std::string& name
 }
 
 SaveServices* save_services(vm::Interpreter& in) {
-  return in.save_services();
+  return in.services().find<SaveServices>();
 }
 
 bool check_range(vm::Interpreter& in, std::uint8_t slot, std::size_t k, std::int64_t low,

@@ -342,12 +342,12 @@ void StartupSequence::start_image_commands() {
     display::WindowComposer* composer = windows_.composer();
     return composer != nullptr ? composer->compose_now(node) : 0;
   };
-  game_.interpreter->attach_image_services(*game_.image_services);
+  game_.interpreter->services().attach(*game_.image_services);
   commands::install_image_commands(*game_.interpreter);
   game_.save_services = std::make_unique<commands::SaveServices>();
   game_.save_services->save_folder = game_.folders->save_folder;
   game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
-  game_.interpreter->attach_save_services(*game_.save_services);
+  game_.interpreter->services().attach(*game_.save_services);
   commands::install_save_commands(*game_.interpreter);
 }
 

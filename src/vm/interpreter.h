@@ -13,18 +13,13 @@
 
 #include "base/messages.h"
 #include "image/object_trees.h"
+#include "vm/command_services.h"
 #include "vm/compiled_program.h"
 #include "vm/evaluator.h"
 #include "vm/interpreter_state.h"
 #include "vm/task_record.h"
 #include "vm/value_slots.h"
 #include "vm/variable_access.h"
-
-// What the layer commands (a floor above) use; the interpreter only carries it.
-namespace mireta::commands {
-struct ImageCommandServices;
-struct SaveServices;
-}  // namespace mireta::commands
 
 namespace mireta::input {
 class InputDevices;
@@ -68,14 +63,8 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   // untrusted scripts in tools and fuzzing.
   void set_command_limit(std::uint64_t commands) { command_limit_ = commands; }
 
-  // What the image commands use beyond the trees (image_commands.h); null: none.
-  void attach_image_services(commands::ImageCommandServices& services) {
-    image_services_ = &services;
-  }
-  commands::ImageCommandServices* image_services() { return image_services_; }
-  // What the save commands keep between calls (save_commands.h); null: none.
-  void attach_save_services(commands::SaveServices& services) { save_services_ = &services; }
-  commands::SaveServices* save_services() { return save_services_; }
+  // The service objects of the command families, found by type.
+  CommandServices& services() { return services_; }
 
   // The input table the input system variables read and write (none: 0).
   void attach_input(input::InputDevices& devices) { input_ = &devices; }
@@ -177,8 +166,7 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   std::int32_t command_index_ = 0;
   std::uint64_t command_limit_ = UINT64_MAX;
   input::InputDevices* input_ = nullptr;
-  commands::ImageCommandServices* image_services_ = nullptr;
-  commands::SaveServices* save_services_ = nullptr;
+  CommandServices services_;
   std::string text_scratch_;
   std::mt19937 own_random_;
   std::mt19937* random_ = &own_random_;
