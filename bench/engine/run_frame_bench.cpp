@@ -49,7 +49,8 @@ class TempGame {
 constexpr std::uint64_t kFramesPerRun = 100000;
 
 void BM_EngineIdleFrames(benchmark::State& state) {
-  TempGame game("mireta-bench-idle", {});
+  const MinimalGameOptions quit_at_once;
+  TempGame game("mireta-bench-idle", quit_at_once);
   auto platform = game.platform();
   for (auto _ : state) {
     mireta::Engine engine(*platform, game.options(kFramesPerRun));

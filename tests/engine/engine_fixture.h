@@ -50,9 +50,12 @@ class EngineFixture : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
-  void write_game(const qbn_writer::MinimalGameOptions& options = {}) {
+  void write_game(const qbn_writer::MinimalGameOptions& options) {
     ASSERT_TRUE(qbn_writer::write_minimal_game(game_, options));
   }
+  // The minimal game (one QUIT). A member rather than a default argument:
+  // GCC 12 at -O3 takes the default argument's temporary for uninitialised.
+  void write_game() { write_game(minimal_game_); }
 
   // A headless platform whose messages are recorded and whose lock folder is private.
   std::unique_ptr<platform::HeadlessPlatform> make_platform() {
@@ -108,6 +111,7 @@ class EngineFixture : public ::testing::Test {
 
   std::filesystem::path root_;
   std::filesystem::path game_;
+  const qbn_writer::MinimalGameOptions minimal_game_;
   std::vector<platform::RecordingMessageSink*> sinks_;
   std::vector<platform::RecordingSpawner*> spawners_;
 };

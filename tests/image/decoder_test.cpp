@@ -49,8 +49,8 @@ TEST_F(DecoderTest, Bmp32KeepsAlphaAndSetsTheFlag) {
 TEST_F(DecoderTest, BmpPaletteDepthsMapIndices) {
   const std::vector<std::uint32_t> palette = {0x112233, 0x445566, 0x778899, 0xAABBCC};
   for (int bits : {1, 4, 8}) {
-    fx::BmpSpec s{9, 2, bits, palette};
-    s.palette.resize(bits == 1 ? 2 : 4);
+    fx::BmpSpec s{9, 2, bits, {}};
+    s.palette.assign(palette.begin(), palette.begin() + (bits == 1 ? 2 : 4));
     for (int i = 0; i < 18; ++i)
       s.samples.push_back(static_cast<std::uint8_t>(i % (bits == 1 ? 2 : 4)));
     ASSERT_EQ(decode_bmp(fx::write_bmp(s), image, "a.bmp", rec.get()), 0) << bits;
