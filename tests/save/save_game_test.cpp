@@ -173,6 +173,21 @@ TEST_F(SaveGame, ASaveFolderThatCannotBeMadeGivesTheWriteFailure) {
   EXPECT_EQ(r.message(), msg::kSaveFileCannotWrite);
 }
 
+TEST_F(SaveGame, WhatACrashedSaveLeftIsClearedAtStart) {
+  Result saved = play("one = 7\nSAVE_DATA block=1 variable=one file=\"f\"\nQUIT\n");
+  ASSERT_EQ(saved.message(), 0u);
+  const std::filesystem::path left = save_file(".f.sd.tmp-Q7x2Lm");
+  const std::filesystem::path other = save_file(".notes.txt.tmp-Q7x2Lm");
+  std::filesystem::copy_file(save_file("f.sd"), left);
+  std::filesystem::copy_file(save_file("f.sd"), other);
+
+  Result loaded = play("LOAD_DATA block=1 variable=from_slot file=\"f\"\nQUIT\n");
+  ASSERT_EQ(loaded.message(), 0u);
+  EXPECT_EQ(loaded.n(0, 1006), 7);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(other)) << "not a save file's";
+}
+
 TEST_F(SaveGame, ADamagedFileChangesNothing) {
   Result saved = play(R"(words[0] = "kept"
 words[1] = "too"
