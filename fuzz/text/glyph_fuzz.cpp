@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -48,6 +49,12 @@ struct Harness {
       FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder));
       list = text::FontList::enumerate(config);
       FcConfigDestroy(config);
+    }
+    if (list.empty()) {
+      std::fputs(
+          "glyph_fuzz: IPA Gothic not found (fonts-ipafont-gothic): only the copy step "
+          "is fuzzed\n",
+          stderr);
     }
     fonts = std::make_unique<text::Fonts>(std::move(list), text::default_face_substitutions(),
                                           messages);
@@ -121,6 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (through_fonts) {
     text::Fonts& fonts = *harness.fonts;
     fonts.set_current_slot(in.ConsumeIntegralInRange<std::size_t>(0, 9));
+    fonts.slot(fonts.current_slot()).face =
+        in.ConsumeIntegralInRange<std::size_t>(0, fonts.list().size() - 1);
     const std::string chars = in.ConsumeRemainingBytesAsString();
     const std::int32_t advance = fonts.draw_glyph(chars, style, bold, edge, x, y, layer);
     if (advance < 0 || advance > text::clamp_glyph_size(style.size_x)) std::abort();
