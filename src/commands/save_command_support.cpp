@@ -3,6 +3,7 @@
 #include "base/message_numbers.h"
 #include "base/sjis.h"
 #include "commands/layer_command_support.h"
+#include "persist/save_format.h"
 #include "platform/files.h"
 #include "vm/interpreter.h"
 
@@ -11,7 +12,6 @@ namespace mireta::commands {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 32;
-constexpr std::string_view kExtension = ".sd";
 
 // True when `text` holds a backslash (or a NUL, which would cut the path short)
 // outside double-byte characters.
@@ -40,7 +40,7 @@ std::optional<std::string> save_file_name(vm::Interpreter& in, std::size_t k) {
     in.messages().show_message_args_at(msg::kSaveNameHasFolder, true, name);
     return std::nullopt;
   }
-  if (!name.ends_with(kExtension)) name += kExtension;
+  if (!name.ends_with(persist::kSaveFileExtension)) name += persist::kSaveFileExtension;
   return name;
 }
 

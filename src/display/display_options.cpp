@@ -1,18 +1,12 @@
 #include "display/display_options.h"
 
-#include <cctype>
 #include <charconv>
 
 #include "base/ascii.h"
+#include "base/setting_lines.h"
 
 namespace mireta::display {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 // F1 .. F24 are virtual keys 112 .. 135; print screen is 44.
 int key_number(std::string_view name) {
@@ -60,20 +54,9 @@ std::string apply_display_option(DisplayOptions& options, std::string_view key,
 
 DisplayOptions parse_display_config(std::string_view text, std::vector<std::string>& errors) {
   DisplayOptions options;
-  int line_number = 0;
-  while (!text.empty()) {
-    const std::size_t eol = text.find('\n');
-    const std::string_view line = trim(text.substr(0, eol));
-    text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-    ++line_number;
-    if (line.empty() || line.front() == '#') continue;
-    const std::size_t eq = line.find('=');
-    std::string error =
-        eq == std::string_view::npos
-            ? std::string("expected key = value")
-            : apply_display_option(options, trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
-    if (!error.empty()) errors.push_back("line " + std::to_string(line_number) + ": " + error);
-  }
+  read_setting_lines(text, errors, [&options](std::string_view key, std::string_view value) {
+    return apply_display_option(options, key, value);
+  });
   return options;
 }
 

@@ -346,6 +346,9 @@ void StartupSequence::start_image_commands() {
   commands::install_image_commands(*game_.interpreter);
   game_.save_services = std::make_unique<commands::SaveServices>();
   game_.save_services->save_folder = game_.folders->save_folder;
+  // A save cut short by a crash leaves its temporary file; the save file
+  // itself is whole (the old or the new one).
+  persist::remove_interrupted_saves(game_.save_services->save_folder);
   game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
   game_.interpreter->services().attach(*game_.save_services);
   commands::install_save_commands(*game_.interpreter);

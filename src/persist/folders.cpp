@@ -3,6 +3,7 @@
 #include <array>
 
 #include "persist/game_identity.h"
+#include "persist/save_format.h"
 #include "persist/user_dirs.h"
 #include "platform/files.h"
 #include "resource/resource_name.h"
@@ -102,6 +103,17 @@ void resolve_save_folder(Folders& f, int mode, const std::optional<std::string>&
       return;
   }
   f.save_folder_engine = engine_folder(f.save_folder);
+}
+
+std::size_t remove_interrupted_saves(const std::string& save_folder) {
+  std::size_t removed = 0;
+  for (const std::string& name : platform::list_directory(save_folder)) {
+    const std::optional<std::string_view> target = platform::atomic_write_target(name);
+    if (!target || !target->ends_with(kSaveFileExtension)) continue;
+    const std::string path = platform::join_path(save_folder, name);
+    if (platform::is_regular_file(path) && platform::remove_file(path)) ++removed;
+  }
+  return removed;
 }
 
 std::string engine_folder(std::string_view native_folder) {

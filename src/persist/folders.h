@@ -46,6 +46,12 @@ Folders resolve_folders(const FolderInputs& inputs, const platform::Environment&
 // `save_dir` override takes precedence over the mode.
 void resolve_save_folder(Folders& folders, int mode, const std::optional<std::string>& save_dir);
 
+// Removes what interrupted saves left in the save folder: the temporary files
+// of the atomic writer whose target is a save file (".x.sd.tmp-Ab3xZ9"). Only
+// the folder itself is looked at; nothing else in it is touched. The number
+// removed.
+std::size_t remove_interrupted_saves(const std::string& save_folder);
+
 // Engine form of a native absolute folder, ending in '\'.
 std::string engine_folder(std::string_view native_folder);
 

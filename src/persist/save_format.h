@@ -10,10 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace mireta::persist {
 
+// Save files are named by scripts; this ending is added when missing.
+inline constexpr std::string_view kSaveFileExtension = ".sd";
 inline constexpr std::uint32_t kSaveVersion = 481;
 inline constexpr std::size_t kSaveTableEntries = 1024;
 inline constexpr std::size_t kSaveHeaderSize = 16 + 4 * kSaveTableEntries;  // 4,112

@@ -46,6 +46,16 @@ ReadResult read_file(const std::string& path);
 bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes);
 // The same, giving the system's error number of a failure in `error`.
 bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, int& error);
+// Whether write_file_atomic waits for the disk: kSynced (what every other
+// form does) syncs the file before the rename and the folder after it;
+// kUnsynced leaves that to the system, for measuring the rest of a write.
+enum class WriteSync : std::uint8_t { kSynced, kUnsynced };
+bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, int& error,
+                       WriteSync sync);
+// The name of the file a temporary file of write_file_atomic was to become
+// (".game01.sd.tmp-Ab3xZ9" -> "game01.sd"): what a crash mid-write leaves
+// behind. nullopt for every other name.
+std::optional<std::string_view> atomic_write_target(std::string_view temp_name);
 // The system's text for an error number.
 std::string error_text(int error);
 // Creates every missing level of `path` with permissions `mode` (before the

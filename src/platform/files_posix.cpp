@@ -14,6 +14,9 @@
 namespace mireta::platform {
 namespace {
 
+// Between the target's name and mkstemp's unique part in a temporary name.
+constexpr std::string_view kAtomicTempInfix = ".tmp-";
+
 bool is_cp932_lead(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
@@ -247,9 +250,15 @@ bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> by
 }
 
 bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, int& error) {
+  return write_file_atomic(path, bytes, error, WriteSync::kSynced);
+}
+
+bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, int& error,
+                       WriteSync sync) {
+  const bool synced = sync == WriteSync::kSynced;
   std::string folder = parent_folder(path);
   std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  std::string temp = join_path(folder, "." + name + ".tmp-XXXXXX");
+  std::string temp = join_path(folder, "." + name + std::string(kAtomicTempInfix) + "XXXXXX");
   error = 0;
   // The first failure's error number; a write that stops short means a full disk.
   auto failed = [&error] {
@@ -263,17 +272,32 @@ bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> by
   struct stat old;
   mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
   errno = 0;
-  bool ok =
-      (::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0) ||
-      failed();
+  bool ok = (::fchmod(fd.get(), mode) == 0 && write_all(fd.get(), bytes) &&
+             (!synced || ::fsync(fd.get()) == 0)) ||
+            failed();
   ok = (::close(fd.release()) == 0 || failed()) && ok;
   if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0 || failed();
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
   }
-  sync_folder(folder);
+  if (synced) sync_folder(folder);
   return true;
+}
+
+std::optional<std::string_view> atomic_write_target(std::string_view temp_name) {
+  // mkstemp replaces the six X by letters and digits.
+  constexpr std::size_t kUnique = 6;
+  const std::size_t tail = kAtomicTempInfix.size() + kUnique;
+  if (temp_name.size() < 2 + tail || temp_name.front() != '.') return std::nullopt;
+  const std::string_view unique = temp_name.substr(temp_name.size() - kUnique);
+  for (char c : unique) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+      return std::nullopt;
+  }
+  if (temp_name.substr(temp_name.size() - tail, kAtomicTempInfix.size()) != kAtomicTempInfix)
+    return std::nullopt;
+  return temp_name.substr(1, temp_name.size() - 1 - tail);
 }
 
 std::string error_text(int error) {

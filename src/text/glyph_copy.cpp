@@ -1,6 +1,7 @@
 #include "text/glyph_copy.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "text/glyph_tables.h"
 
@@ -58,6 +59,15 @@ std::uint32_t compose_over(std::uint32_t dest, std::uint32_t colour, std::int32_
   return out;
 }
 
+// Pens come from script values: an offset past the 64-bit range stays at its
+// end, which no layer reaches.
+std::int64_t offset_pen(std::int64_t pen, std::int64_t offset) {
+  std::int64_t out = 0;
+  if (!__builtin_add_overflow(pen, offset, &out)) return out;
+  return offset > 0 ? std::numeric_limits<std::int64_t>::max()
+                    : std::numeric_limits<std::int64_t>::min();
+}
+
 }  // namespace
 
 std::int32_t turned_gradient(std::int32_t gradient, std::int32_t rotation) {
@@ -111,7 +121,7 @@ bool copy_glyph(const GlyphCell& cell, const GlyphStyle& style, std::int64_t x, 
   const bool turned = rotation == 1 || rotation == 3;
   const std::int64_t w = turned ? size_y : size_x;
   const std::int64_t h = turned ? size_x : size_y;
-  if (x < 0 || y < 0 || x + w > layer.width || y + h > layer.height) return false;
+  if (x < 0 || y < 0 || x > layer.width - w || y > layer.height - h) return false;
 
   const CornerColours c =
       corner_colours(style.colour_a, style.colour_b, style.gradient, style.rotation);
@@ -164,13 +174,13 @@ PenPositions edge_positions(std::int32_t edge, std::int64_t x, std::int64_t y) {
     add(x, y);
   } else if (edge <= 10) {
     for (std::int64_t dx : {edge, 0, -edge}) {
-      for (std::int64_t dy : {-edge, 0, edge}) add(x + dx, y + dy);
+      for (std::int64_t dy : {-edge, 0, edge}) add(offset_pen(x, dx), offset_pen(y, dy));
     }
   } else {
     const std::int64_t s = edge - 10;
-    add(x + s, y);
-    add(x, y + s);
-    add(x + s, y + s);
+    add(offset_pen(x, s), y);
+    add(x, offset_pen(y, s));
+    add(offset_pen(x, s), offset_pen(y, s));
   }
   return p;
 }

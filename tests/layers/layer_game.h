@@ -85,6 +85,9 @@ class LayerGame : public EngineFixture {
 
   // The desktop of the next run (none: the headless one).
   std::unique_ptr<platform::Video> video;
+  // The clock of the next run, which then runs paced by it (none: the
+  // fixed-step clock).
+  std::unique_ptr<platform::Clock> clock;
   // --save-dir of the runs (empty: the game's own save folder).
   std::string save_dir;
 
@@ -111,6 +114,10 @@ class LayerGame : public EngineFixture {
     auto platform = make_platform();
     if (video) platform->set_video(std::move(video));
     EngineOptions o = options(frames);
+    if (clock) {
+      platform->set_clock(std::move(clock));
+      o.fixed_step = false;
+    }
     o.save_dir = save_dir;
     o.dump_variables_path = (root_ / "vars.json").string();
     o.screenshot_path = (root_ / "screen.png").string();

@@ -103,6 +103,36 @@ struct UserDirCase {
   std::optional<std::string> expected;
 };
 
+TEST(InterruptedSaves, OnlyTemporaryFilesOfSaveFilesAreRemoved) {
+  testing::TempFolder save;
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {".game01.sd.tmp-Ab3xZ9", true},
+      {".表示.sd.tmp-000000", true},
+      {".game01.sd.tmp-Ab3xZ", false},    // five unique characters
+      {".game01.sd.tmp-Ab3xZ!", false},   // not mkstemp's
+      {"game01.sd.tmp-Ab3xZ9", false},    // no leading dot
+      {".game01.png.tmp-Ab3xZ9", false},  // not a save file
+      {".game01.sd.temp-Ab3xZ9", false},
+      {".game01.sd", false},
+      {"game01.sd", false},
+      {"notes.txt", false},
+  };
+  for (const auto& c : cases) write_text(save.path() + "/" + c.name, "x");
+  std::filesystem::create_directories(save.path() + "/.folder.sd.tmp-Ab3xZ9");
+  write_text(save.path() + "/deeper/.game02.sd.tmp-Ab3xZ9", "x");
+
+  EXPECT_EQ(remove_interrupted_saves(save.path()), 2u);
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(save.path() + "/" + c.name), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(save.path() + "/.folder.sd.tmp-Ab3xZ9"));
+  EXPECT_TRUE(std::filesystem::exists(save.path() + "/deeper/.game02.sd.tmp-Ab3xZ9"));
+  EXPECT_EQ(remove_interrupted_saves(save.path() + "/missing"), 0u);
+}
+
 TEST(ParseUserDir, OnlyHomeAndAbsoluteValues) {
   const UserDirCase cases[] = {
       {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"", "/home/ann/Documents"},

@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "persist/folders.h"
 #include "persist/save_format.h"
 #include "persist/save_items.h"
 #include "platform/files.h"
@@ -115,6 +116,10 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewCompleteFile) {
   ::close(report[0]);
   ::close(report[1]);
   EXPECT_GT(changed, 0) << "no save ever completed: the kills tested nothing";
+  // Whatever the killed writes left beside the file goes when the folder is
+  // next opened.
+  remove_interrupted_saves(folder.string());
+  EXPECT_EQ(platform::list_directory(folder.string()), std::vector<std::string>{"k.sd"});
   std::filesystem::remove_all(folder);
 }
 

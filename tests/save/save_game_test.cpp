@@ -173,6 +173,68 @@ TEST_F(SaveGame, ASaveFolderThatCannotBeMadeGivesTheWriteFailure) {
   EXPECT_EQ(r.message(), msg::kSaveFileCannotWrite);
 }
 
+TEST_F(SaveGame, WhatACrashedSaveLeftIsClearedAtStart) {
+  Result saved = play("one = 7\nSAVE_DATA block=1 variable=one file=\"f\"\nQUIT\n");
+  ASSERT_EQ(saved.message(), 0u);
+  const std::filesystem::path left = save_file(".f.sd.tmp-Q7x2Lm");
+  const std::filesystem::path other = save_file(".notes.txt.tmp-Q7x2Lm");
+  std::filesystem::copy_file(save_file("f.sd"), left);
+  std::filesystem::copy_file(save_file("f.sd"), other);
+
+  Result loaded = play("LOAD_DATA block=1 variable=from_slot file=\"f\"\nQUIT\n");
+  ASSERT_EQ(loaded.message(), 0u);
+  EXPECT_EQ(loaded.n(0, 1006), 7);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(other)) << "not a save file's";
+}
+
+// A clock that records how long each sleep was, and that comes back from its
+// first sleep `stall_ms` late, as a machine that stalled the game would.
+class StallingClock final : public platform::Clock {
+ public:
+  StallingClock(std::vector<std::uint32_t>& sleeps, std::uint32_t stall_ms)
+      : sleeps_(sleeps), stall_ms_(stall_ms) {}
+  std::uint32_t now_ms() override { return now_; }
+  void sleep_ms(std::uint32_t ms) override {
+    sleeps_.push_back(ms);
+    now_ += ms + (sleeps_.size() == 1 ? stall_ms_ : 0);
+  }
+
+ private:
+  std::vector<std::uint32_t>& sleeps_;
+  std::uint32_t stall_ms_;
+  std::uint32_t now_ = 1000;
+};
+
+TEST_F(SaveGame, LoadingAPictureStartsTheFrameTimerAfresh) {
+  Result saved = play(R"(LAYER_SET "pic" number=1 order=1 file="red"
+one = 3
+SAVE_DATA block=1 layer="pic" number=1
+SAVE_DATA block=2 variable=one
+SAVE_DATA file="p"
+QUIT
+)");
+  ASSERT_EQ(saved.message(), 0u);
+  // The stall comes after the first frame; the second loads and is paced.
+  auto paced = [&](const char* load) {
+    std::vector<std::uint32_t> sleeps;
+    clock = std::make_unique<StallingClock>(sleeps, 100);
+    Result r = play(std::string("LAYER_SET \"pic\" number=1 order=1 file=\"blue\"\nWAIT 1\n") +
+                    load + "\nWAIT 1\nQUIT\n");
+    EXPECT_EQ(r.message(), 0u) << load;
+    return sleeps;
+  };
+  const std::vector<std::uint32_t> after_picture =
+      paced("LOAD_DATA file=\"p\" block=1 layer=\"pic\" number=1");
+  const std::vector<std::uint32_t> after_number =
+      paced("LOAD_DATA file=\"p\" block=2 variable=from_slot");
+  ASSERT_EQ(after_number.size(), 1u)
+      << "after a number the stall makes the second frame late: it does not sleep";
+  ASSERT_EQ(after_picture.size(), 2u);
+  EXPECT_EQ(after_picture[1], after_picture[0])
+      << "after a picture the second frame is timed from the load: a whole budget";
+}
+
 TEST_F(SaveGame, ADamagedFileChangesNothing) {
   Result saved = play(R"(words[0] = "kept"
 words[1] = "too"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -268,6 +269,30 @@ TEST(GlyphEdges, OutlineAndShadowCopiesOnALayer) {
   // An outline copy that would cross the layer's edge is skipped alone.
   image::PixelImage small = make_layer(6, 6, 0);
   EXPECT_EQ(copy_glyph_with_edge(cell, style, 2, 1, 3, small), 4);
+}
+
+TEST(GlyphEdges, PensAtTheEndsOfTheRangeAreSkipped) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const PenPositions outline = edge_positions(5, kMin, kMax);
+  EXPECT_EQ(outline.at[0], (std::array<std::int64_t, 2>{kMin + 5, kMax - 5}));
+  EXPECT_EQ(outline.at[8], (std::array<std::int64_t, 2>{kMin, kMax}));
+  const PenPositions shadow = edge_positions(std::numeric_limits<std::int32_t>::max(), kMax, 0);
+  EXPECT_EQ(shadow.at[2][0], kMax);
+
+  GlyphCell cell;
+  cell.clear(64);
+  const struct {
+    std::int64_t x, y;
+  } pens[] = {{kMax, 0}, {0, kMax}, {kMax - 1, kMax - 1}, {kMin, 0}, {0, kMin}};
+  for (const auto& pen : pens) {
+    image::PixelImage layer = make_layer(8, 8, 0);
+    for (std::int32_t edge : {0, 3, 13}) {
+      EXPECT_EQ(copy_glyph_with_edge(cell, plain_style(4, 4), edge, pen.x, pen.y, layer), 0)
+          << pen.x << "," << pen.y << " edge " << edge;
+    }
+    EXPECT_TRUE(changed_pixels(layer, 0).empty());
+  }
 }
 
 TEST(GlyphCopy, DegenerateSizesStayInsideTheLayer) {
