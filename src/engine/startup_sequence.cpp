@@ -7,6 +7,7 @@
 #include "base/message_numbers.h"
 #include "base/startup_texts.h"
 #include "commands/image_commands.h"
+#include "commands/message_commands.h"
 #include "commands/save_commands.h"
 #include "display/window_composer.h"
 #include "engine/game_executable.h"
@@ -25,6 +26,7 @@
 #include "resource/pack_index.h"
 #include "resource/pack_reader.h"
 #include "resource/resources.h"
+#include "text/fonts.h"
 #include "vm/compiled_program.h"
 #include "vm/interpreter.h"
 
@@ -143,6 +145,7 @@ StartupSequence::Result StartupSequence::initialise() {
   game_.command_line = make_command_line_table(argv);
   read_settings_and_folders();
   select_pixel_routines();
+  start_fonts();
   // No Windows build number exists here: the query counts as failed.
   os_code_ = os_code_from_build(std::nullopt);
   processor_count_ = platform::processor_count();
@@ -324,7 +327,15 @@ bool StartupSequence::start_interpreter() {
   return true;
 }
 
-// The layer, frame-sequence and save commands, once the command names are known.
+// The installed fonts, with the built-in table of faces standing in for the
+// Windows faces games ask for.
+void StartupSequence::start_fonts() {
+  game_.fonts = std::make_unique<text::Fonts>(text::FontList::enumerate(nullptr),
+                                              text::default_face_substitutions(), messages_);
+}
+
+// The layer, frame-sequence, save, message and font commands, once the
+// command names are known.
 void StartupSequence::start_image_commands() {
   game_.image_loader = std::make_unique<image::ImageLoader>(
       *game_.resources, messages_, platform_.clock(),
@@ -349,6 +360,9 @@ void StartupSequence::start_image_commands() {
   game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
   game_.interpreter->attach_save_services(*game_.save_services);
   commands::install_save_commands(*game_.interpreter);
+  game_.message_services =
+      std::make_unique<commands::MessageServices>(*game_.fonts, &input_.devices().table());
+  commands::install_message_commands(*game_.interpreter, *game_.message_services);
 }
 
 void StartupSequence::fill_system_facts() {

@@ -66,6 +66,7 @@ class StartupSequence {
   Result handle_screen_saver_arguments();
   void read_settings_and_folders();
   void select_pixel_routines();
+  void start_fonts();
   Result handle_command_line_option();
   bool take_folder_lock();
   bool scan_packs();

@@ -27,8 +27,8 @@ constexpr std::array<std::uint16_t, 23> kLineEndChars = {
 // Opening brackets: not left alone near the end of a line.
 constexpr std::array<std::uint16_t, 3> kOpeningChars = {code(0x81, 0x75), code(0x81, 0x77),
                                                         code(0x81, 0x69)};  // 「『（
-constexpr std::uint16_t kExclamation = code(0x81, 0x49);                   // ！
-constexpr std::uint16_t kQuestion = code(0x81, 0x48);                      // ？
+constexpr std::uint16_t kExclamation = code(0x81, 0x49);                    // ！
+constexpr std::uint16_t kQuestion = code(0x81, 0x48);                       // ？
 
 template <std::size_t N>
 bool listed(const std::array<std::uint16_t, N>& list, std::uint16_t c) {

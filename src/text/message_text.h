@@ -68,7 +68,7 @@ struct MessageAttributes {
 };
 
 struct MessageText {
-  std::uint8_t mode = 1;  // 1: messages are shown; else discarded when they end
+  std::uint8_t mode = 1;   // 1: messages are shown; else discarded when they end
   std::int32_t delay = 0;  // ms per double-byte character; half for single-byte ones
   std::int32_t auto_newline = 1;
   std::int32_t auto_page = 1;
@@ -94,7 +94,9 @@ struct MessageText {
   std::array<std::int32_t, kKeyCount> advance_keys{1, 13, kNoKey, kNoKey};
   std::array<std::int32_t, kKeyCount> skip_keys{17, kNoKey, kNoKey, kNoKey};
 
-  std::string_view text_view() const { return {text.data(), static_cast<std::size_t>(text_length)}; }
+  std::string_view text_view() const {
+    return {text.data(), static_cast<std::size_t>(text_length)};
+  }
   std::string_view op_string() const { return {ops.data(), static_cast<std::size_t>(step_count)}; }
 };
 
@@ -130,9 +132,8 @@ std::int16_t step_delay(std::int64_t delay_ms);
 class GlyphDrawer {
  public:
   virtual ~GlyphDrawer() = default;
-  virtual std::int32_t draw(std::string_view character, const GlyphStyle& style,
-                            std::int32_t bold, std::int64_t x, std::int64_t y,
-                            image::PixelImage& layer) = 0;
+  virtual std::int32_t draw(std::string_view character, const GlyphStyle& style, std::int32_t bold,
+                            std::int64_t x, std::int64_t y, image::PixelImage& layer) = 0;
 };
 
 // How many frames a key has been held (0 or below: up); 1 in the frame it

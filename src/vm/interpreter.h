@@ -24,6 +24,7 @@
 namespace mireta::commands {
 struct ImageCommandServices;
 struct SaveServices;
+struct MessageServices;
 }  // namespace mireta::commands
 
 namespace mireta::input {
@@ -46,6 +47,19 @@ class InterpreterHost {
   virtual void after_debug_command() {}
   // While scripts are paused: handle events; false when the program is closing.
   virtual bool pump_while_paused() { return false; }
+};
+
+// The message window a floor above: its text and op string are system texts
+// 122 and 123, and its display runs for each task before the task's turn.
+class MessageWindow {
+ public:
+  virtual ~MessageWindow() = default;
+  // System text 122 (the text) or 123 (the op string).
+  virtual std::string_view system_text(std::uint32_t v) const = 0;
+  // LET on 122 or 123: copied into the buffer, bounded by its size.
+  virtual void set_system_text(std::uint32_t v, std::string_view value) = 0;
+  // Reveals the message `task` waits for, if it waits for one.
+  virtual void display_step(TaskRecord& task) = 0;
 };
 
 class Interpreter final : public SystemVariableSource, public PositionSource {
@@ -76,6 +90,13 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   // What the save commands keep between calls (save_commands.h); null: none.
   void attach_save_services(commands::SaveServices& services) { save_services_ = &services; }
   commands::SaveServices* save_services() { return save_services_; }
+  // What the message and font commands use (message_commands.h); null: none.
+  void attach_message_services(commands::MessageServices& services, MessageWindow& window) {
+    message_services_ = &services;
+    message_window_ = &window;
+  }
+  commands::MessageServices* message_services() { return message_services_; }
+  MessageWindow* message_window() { return message_window_; }
 
   // The input table the input system variables read and write (none: 0).
   void attach_input(input::InputDevices& devices) { input_ = &devices; }
@@ -179,6 +200,8 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   input::InputDevices* input_ = nullptr;
   commands::ImageCommandServices* image_services_ = nullptr;
   commands::SaveServices* save_services_ = nullptr;
+  commands::MessageServices* message_services_ = nullptr;
+  MessageWindow* message_window_ = nullptr;
   std::string text_scratch_;
   std::mt19937 own_random_;
   std::mt19937* random_ = &own_random_;
