@@ -153,7 +153,9 @@ MessageServices::MessageServices(text::Fonts& fonts, const input::InputTable* ke
       font_drawer_(std::make_unique<text::FontGlyphDrawer>(fonts)),
       table_keys_(std::make_unique<TableKeys>(keys)),
       drawer_(font_drawer_.get()),
-      keys_(table_keys_.get()) {}
+      keys_(table_keys_.get()) {
+  text::clear_message(*message_);  // clear-pending starts set
+}
 
 MessageServices::~MessageServices() = default;
 
