@@ -1,5 +1,6 @@
 #include "build/dump_script.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "build/dump_support.h"
@@ -123,8 +124,9 @@ class ScriptPrinter {
       return std::nullopt;
     const std::string utf8 = platform::cp932_to_utf8(text);
     const std::optional<std::string> back = platform::utf8_to_cp932(utf8);
-    if (!back || *back != text || text.find_first_of("\r\n") != std::string::npos)
-      return std::nullopt;
+    const bool control = std::any_of(text.begin(), text.end(),
+                                     [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+    if (!back || *back != text || control) return std::nullopt;
     return in_.commands->command_name(c.opcode) + " " + quote_text(text);
   }
 
