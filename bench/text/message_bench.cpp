@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -84,11 +85,25 @@ struct Window {
   std::uint8_t waiting = 0;
 };
 
-void set_budget_counter(benchmark::State& state) {
-  state.counters["of_frame_budget"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudgetSeconds,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+// Times the display steps themselves (not the set-up between them) for the
+// frame-budget ratio.
+class StepTimer {
+ public:
+  template <typename F>
+  void time(F&& step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  void report(benchmark::State& state) const {
+    if (state.iterations() == 0) return;
+    state.counters["of_frame_budget"] =
+        seconds_ / static_cast<double>(state.iterations()) / kFrameBudgetSeconds;
+  }
+
+ private:
+  double seconds_ = 0;
+};
 
 // One frame of a message revealing a character every 16 ms.
 void BM_MessageRevealOneCharacterPerFrame(benchmark::State& state) {
@@ -96,16 +111,18 @@ void BM_MessageRevealOneCharacterPerFrame(benchmark::State& state) {
   const std::string page = hiragana(300);
   std::uint32_t now = 0;
   w.start(page, 16);
+  w.step(now);  // the fonts are enumerated and the first character drawn outside the timing
+  StepTimer timer;
   for (auto _ : state) {
     now += 16;
-    w.step(now);
+    timer.time([&] { w.step(now); });
     if (w.waiting == 0) {
       state.PauseTiming();
       w.start(page, 16);
       state.ResumeTiming();
     }
   }
-  set_budget_counter(state);
+  timer.report(state);
 }
 BENCHMARK(BM_MessageRevealOneCharacterPerFrame);
 
@@ -117,14 +134,17 @@ void BM_MessageInstantReveal(benchmark::State& state) {
   w.keys.skip = 5;
   const std::string text = hiragana(chars);
   std::uint32_t now = 0;
+  w.start(text, 16);
+  w.step(now);  // the fonts are enumerated and the characters' cells cached outside the timing
+  StepTimer timer;
   for (auto _ : state) {
     state.PauseTiming();
     w.start(text, 16);
     state.ResumeTiming();
-    w.step(now += 16);
+    timer.time([&] { w.step(now += 16); });
   }
   if (w.waiting != 0) state.SkipWithError("the message was not shown to its end");
-  set_budget_counter(state);
+  timer.report(state);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(chars));
 }
 BENCHMARK(BM_MessageInstantReveal)->Arg(300)->Arg(4095)->Unit(benchmark::kMicrosecond);
