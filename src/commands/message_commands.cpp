@@ -160,7 +160,11 @@ MessageServices::MessageServices(text::Fonts& fonts, const input::InputTable* ke
 MessageServices::~MessageServices() = default;
 
 std::string_view MessageServices::system_text(std::uint32_t v) const {
-  return v == 122 ? message_->text_view() : message_->op_string();
+  // Both buffers read as scripts see them: up to their NUL.
+  const text::MessageText& m = *message_;
+  const std::string_view buffer = v == 122 ? std::string_view(m.text.data(), m.text.size())
+                                           : std::string_view(m.ops.data(), m.ops.size());
+  return buffer.substr(0, std::min(buffer.find('\0'), buffer.size()));
 }
 
 void MessageServices::set_system_text(std::uint32_t v, std::string_view value) {

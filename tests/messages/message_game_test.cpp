@@ -78,6 +78,28 @@ TEST_F(MessageGame, ModeZeroAndAMissingTargetStillLetTheTaskGoOn) {
   }
 }
 
+TEST_F(MessageGame, ValuesAreFormattedByTheirType) {
+  Result r = play(R"(s[0] = "a\tb"
+MESSAGE_VALUE 42
+MESSAGE_VALUE -7
+MESSAGE_VALUE 1.5
+MESSAGE_VALUE value:text=s[0]
+s[1] = $122
+s[2] = $123
+$122 = "replaced"
+s[3] = $122
+$123 = ")" + std::string(9000, 'x') +
+                  R"("
+s[0] = $123
+QUIT
+)");
+  ASSERT_EQ(r.message(), 0u) << r.messages.front().text;
+  EXPECT_EQ(r.text(1001, 1), "\"42-71.500000a b\"") << "a tab shows as a space";
+  EXPECT_EQ(r.text(1001, 2), "\"" + std::string(15, '1') + "\"");
+  EXPECT_EQ(r.text(1001, 3), "\"replaced\"") << "the text buffer can be written";
+  EXPECT_EQ(r.text(1001, 0).size(), 8200u + 2) << "the op buffer keeps what fits";
+}
+
 TEST_F(MessageGame, SetupAndQueries) {
   Result r = play(R"(MESSAGE_SETUP mode=2 delay=50 auto_newline=0 auto_page=3 auto_wait=0
 MESSAGE_GET result=n[0] mode=1
