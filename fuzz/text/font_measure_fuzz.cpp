@@ -21,6 +21,11 @@ std::int32_t read_i32(const std::uint8_t*& data, std::size_t& size) {
 
 }  // namespace
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace mireta;
   static platform::RecordingMessageSink sink;

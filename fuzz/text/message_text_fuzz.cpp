@@ -74,6 +74,11 @@ void check(const text::MessageText& m) {
 
 }  // namespace
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static platform::RecordingMessageSink sink;
   static std::atomic<std::uint8_t> quit{0};
@@ -102,9 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (in.size > 0 && operations++ < 64) {
     const std::uint8_t op = in.byte();
     switch (op % 12) {
-      case 0:
-        text::append_text(m, in.run(in.byte() % 2 == 0 ? in.byte() : 8192));
+      case 0: {
+        const std::uint8_t how = in.byte();
+        if (how % 3 == 0) {
+          // A long run of one byte, up to past the buffer's size.
+          const std::size_t n = in.byte() * 33u;
+          text::append_text(m, std::string(n, static_cast<char>(in.byte())));
+        } else {
+          text::append_text(m, in.run(how % 2 == 0 ? in.byte() : 8192));
+        }
         break;
+      }
       case 1:
         text::append_value_text(m, in.run(in.byte() * 5u));
         break;
