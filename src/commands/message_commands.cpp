@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <new>
 
 #include "base/command_slots.h"
 #include "base/message_numbers.h"
@@ -148,7 +149,18 @@ enum GetKeyword : std::size_t {
 // ---- the services
 
 MessageServices::MessageServices(text::Fonts& fonts, const input::InputTable* keys)
-    : message_(std::make_unique<text::MessageText>()),
+    : MessageServices(std::make_unique<text::MessageText>(), fonts, keys) {}
+
+std::unique_ptr<MessageServices> MessageServices::make(text::Fonts& fonts,
+                                                       const input::InputTable* keys) {
+  std::unique_ptr<text::MessageText> message(new (std::nothrow) text::MessageText());
+  if (!message) return nullptr;
+  return std::unique_ptr<MessageServices>(new MessageServices(std::move(message), fonts, keys));
+}
+
+MessageServices::MessageServices(std::unique_ptr<text::MessageText> message, text::Fonts& fonts,
+                                 const input::InputTable* keys)
+    : message_(std::move(message)),
       fonts_(fonts),
       font_drawer_(std::make_unique<text::FontGlyphDrawer>(fonts)),
       table_keys_(std::make_unique<TableKeys>(keys)),

@@ -25,6 +25,8 @@ class MessageServices final : public vm::MessageWindow {
   // `fonts` draws and measures the characters; `keys` says which keys are
   // held (null: none).
   MessageServices(text::Fonts& fonts, const input::InputTable* keys);
+  // The same, or null when the message record cannot be allocated.
+  static std::unique_ptr<MessageServices> make(text::Fonts& fonts, const input::InputTable* keys);
   ~MessageServices() override;
   MessageServices(const MessageServices&) = delete;
   MessageServices& operator=(const MessageServices&) = delete;
@@ -42,6 +44,9 @@ class MessageServices final : public vm::MessageWindow {
 
  private:
   friend void install_message_commands(vm::Interpreter& in, MessageServices& services);
+
+  MessageServices(std::unique_ptr<text::MessageText> message, text::Fonts& fonts,
+                  const input::InputTable* keys);
 
   std::unique_ptr<text::MessageText> message_;
   text::Fonts& fonts_;

@@ -290,7 +290,10 @@ bool StartupSequence::start_script_system() {
     close_();
     return false;
   }
-  start_image_commands();
+  if (!start_image_commands()) {
+    close_();
+    return false;
+  }
   std::int32_t index = game_.program->find_label(startup_texts::kStartLabel);
   if (index < 0) {
     // Without its start label the game cannot begin: say so instead of
@@ -335,8 +338,9 @@ void StartupSequence::start_fonts() {
 }
 
 // The layer, frame-sequence, save, message and font commands, once the
-// command names are known.
-void StartupSequence::start_image_commands() {
+// command names are known; false after 100010 when the message record
+// cannot be had.
+bool StartupSequence::start_image_commands() {
   game_.image_loader = std::make_unique<image::ImageLoader>(
       *game_.resources, messages_, platform_.clock(),
       std::string(game_.interpreter->command_name(qbn::kSlotLayerSet)));
@@ -360,9 +364,13 @@ void StartupSequence::start_image_commands() {
   game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
   game_.interpreter->attach_save_services(*game_.save_services);
   commands::install_save_commands(*game_.interpreter);
-  game_.message_services =
-      std::make_unique<commands::MessageServices>(*game_.fonts, &input_.devices().table());
+  game_.message_services = commands::MessageServices::make(*game_.fonts, &input_.devices().table());
+  if (!game_.message_services) {
+    messages_.show_message(msg::kOutOfMemory, true);
+    return false;
+  }
   commands::install_message_commands(*game_.interpreter, *game_.message_services);
+  return true;
 }
 
 void StartupSequence::fill_system_facts() {
