@@ -105,8 +105,12 @@ inline constexpr std::uint32_t kTaskScriptNotFound = 102130;  // command, script
 inline constexpr std::uint32_t kLoopEndWithoutLoop = 108120;
 inline constexpr std::uint32_t kLabelNotFound = 108180;  // label
 
-// Fonts.
+// Fonts and message text.
 inline constexpr std::uint32_t kFontUnavailable = 102040;
+inline constexpr std::uint32_t kFontNumberAboveCount = 101240;  // command, argument, value, count
+inline constexpr std::uint32_t kMessageTextFull = 102000;
+inline constexpr std::uint32_t kMessageValueTooLong = 102030;
+inline constexpr std::uint32_t kBadMessageStep = 900010;
 
 // Text commands.
 inline constexpr std::uint32_t kEmptyText = 101450;  // command, keyword

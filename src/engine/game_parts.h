@@ -27,7 +27,11 @@ struct PixelRoutines;
 namespace commands {
 struct ImageCommandServices;
 struct SaveServices;
+class MessageServices;
 }  // namespace commands
+namespace text {
+class Fonts;
+}
 namespace vm {
 class CompiledProgram;
 class Interpreter;
@@ -56,6 +60,8 @@ struct GameParts {
   std::unique_ptr<vm::ProjectConfig> project_config;
   std::unique_ptr<vm::CompiledProgram> program;
   std::optional<StartPoint> system_start;
+  // The installed fonts and the eight font slots.
+  std::unique_ptr<text::Fonts> fonts;
   // The script system: the object trees (the task tree), the engine side the
   // interpreter talks to, and the interpreter. Destroyed before the program.
   std::unique_ptr<image::ObjectTrees> trees;
@@ -65,6 +71,8 @@ struct GameParts {
   std::unique_ptr<commands::ImageCommandServices> image_services;
   // The data blocks and memory slots of SAVE_DATA and LOAD_DATA.
   std::unique_ptr<commands::SaveServices> save_services;
+  // The message window and its display.
+  std::unique_ptr<commands::MessageServices> message_services;
   std::unique_ptr<vm::Interpreter> interpreter;
 
   const image::PixelRoutines* pixel_routines = nullptr;

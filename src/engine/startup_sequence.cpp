@@ -1,12 +1,14 @@
 // The process entry's first steps and the initialisation sequence.
 #include "engine/startup_sequence.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "base/startup_texts.h"
 #include "commands/image_commands.h"
+#include "commands/message_commands.h"
 #include "commands/save_commands.h"
 #include "display/window_composer.h"
 #include "engine/game_executable.h"
@@ -25,6 +27,8 @@
 #include "resource/pack_index.h"
 #include "resource/pack_reader.h"
 #include "resource/resources.h"
+#include "text/face_config.h"
+#include "text/fonts.h"
 #include "vm/compiled_program.h"
 #include "vm/interpreter.h"
 
@@ -143,6 +147,7 @@ StartupSequence::Result StartupSequence::initialise() {
   game_.command_line = make_command_line_table(argv);
   read_settings_and_folders();
   select_pixel_routines();
+  start_fonts();
   // No Windows build number exists here: the query counts as failed.
   os_code_ = os_code_from_build(std::nullopt);
   processor_count_ = platform::processor_count();
@@ -287,7 +292,10 @@ bool StartupSequence::start_script_system() {
     close_();
     return false;
   }
-  start_image_commands();
+  if (!start_image_commands()) {
+    close_();
+    return false;
+  }
   std::int32_t index = game_.program->find_label(startup_texts::kStartLabel);
   if (index < 0) {
     // Without its start label the game cannot begin: say so instead of
@@ -324,8 +332,23 @@ bool StartupSequence::start_interpreter() {
   return true;
 }
 
-// The layer, frame-sequence and save commands, once the command names are known.
-void StartupSequence::start_image_commands() {
+// The installed fonts, with the built-in table of faces standing in for the
+// Windows faces games ask for.
+// The installed faces, with the player's substitutions (fonts.conf in the
+// configuration folder) before the built-in ones.
+void StartupSequence::start_fonts() {
+  std::vector<std::string> errors;
+  std::vector<text::FaceSubstitution> substitutions =
+      text::player_face_substitutions(persist::config_home(platform_.environment()), errors);
+  for (const std::string& e : errors) std::fprintf(stderr, "mireta: %s\n", e.c_str());
+  game_.fonts = std::make_unique<text::Fonts>(text::FontList::enumerate(nullptr),
+                                              std::move(substitutions), messages_);
+}
+
+// The layer, frame-sequence, save, message and font commands, once the
+// command names are known; false after 100010 when the message record
+// cannot be had.
+bool StartupSequence::start_image_commands() {
   game_.image_loader = std::make_unique<image::ImageLoader>(
       *game_.resources, messages_, platform_.clock(),
       std::string(game_.interpreter->command_name(qbn::kSlotLayerSet)));
@@ -352,6 +375,13 @@ void StartupSequence::start_image_commands() {
   game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
   game_.interpreter->services().attach(*game_.save_services);
   commands::install_save_commands(*game_.interpreter);
+  game_.message_services = commands::MessageServices::make(*game_.fonts, &input_.devices().table());
+  if (!game_.message_services) {
+    messages_.show_message(msg::kOutOfMemory, true);
+    return false;
+  }
+  commands::install_message_commands(*game_.interpreter, *game_.message_services);
+  return true;
 }
 
 void StartupSequence::fill_system_facts() {

@@ -66,6 +66,7 @@ class StartupSequence {
   Result handle_screen_saver_arguments();
   void read_settings_and_folders();
   void select_pixel_routines();
+  void start_fonts();
   Result handle_command_line_option();
   bool take_folder_lock();
   bool scan_packs();
@@ -73,7 +74,7 @@ class StartupSequence {
   bool check_screen_size();
   bool start_script_system();
   bool start_interpreter();
-  void start_image_commands();
+  bool start_image_commands();
   void fill_system_facts();
   std::optional<std::vector<std::uint8_t>> read_engine_file(std::string_view name);
   std::string executable_lock_name() const;

@@ -185,10 +185,12 @@ Step let_system_text(LetContext& c) {
       return next_or_error(c.vars().set_text(ref->first, ref->second, text));
     }
     case 122:
-      s.message_text = text;
-      return Step::kNext;
     case 123:
-      s.message_step = text;
+      if (MessageWindow* window = c.in.message_window(); window != nullptr) {
+        window->set_system_text(c.target.variable, text);
+      } else {
+        (c.target.variable == 122 ? s.message_text : s.message_step) = text;
+      }
       return Step::kNext;
     case 128:
       set_base_path(c.in.trees().display.base_path, text);

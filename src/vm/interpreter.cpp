@@ -128,6 +128,7 @@ void Interpreter::run_turn(image::ObjectNode& node, TaskRecord& task) {
   task.last_run_stamp = stamp;
   task_ = &task;
   node_ = &node;
+  if (message_window_ != nullptr) message_window_->display_step(task);
   if (task.message_wait != 0) return;
   if (waiting(task)) return;
   Step step = Step::kNext;

@@ -43,6 +43,19 @@ class InterpreterHost {
   virtual bool pump_while_paused() { return false; }
 };
 
+// The message window a floor above: its text and op string are system texts
+// 122 and 123, and its display runs for each task before the task's turn.
+class MessageWindow {
+ public:
+  virtual ~MessageWindow() = default;
+  // System text 122 (the text) or 123 (the op string).
+  virtual std::string_view system_text(std::uint32_t v) const = 0;
+  // LET on 122 or 123: copied into the buffer, bounded by its size.
+  virtual void set_system_text(std::uint32_t v, std::string_view value) = 0;
+  // Reveals the message `task` waits for, if it waits for one.
+  virtual void display_step(TaskRecord& task) = 0;
+};
+
 class Interpreter final : public SystemVariableSource, public PositionSource {
  public:
   Interpreter(CompiledProgram& program, Messages& messages, InterpreterHost& host,
@@ -65,6 +78,9 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
 
   // The service objects of the command families, found by type.
   CommandServices& services() { return services_; }
+  // The message window the task pass runs the display step of (null: none).
+  void attach_message_window(MessageWindow& window) { message_window_ = &window; }
+  MessageWindow* message_window() { return message_window_; }
 
   // The input table the input system variables read and write (none: 0).
   void attach_input(input::InputDevices& devices) { input_ = &devices; }
@@ -167,6 +183,7 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   std::uint64_t command_limit_ = UINT64_MAX;
   input::InputDevices* input_ = nullptr;
   CommandServices services_;
+  MessageWindow* message_window_ = nullptr;
   std::string text_scratch_;
   std::mt19937 own_random_;
   std::mt19937* random_ = &own_random_;

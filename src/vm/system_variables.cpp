@@ -252,10 +252,12 @@ void Interpreter::system_text(std::uint32_t v, std::uint64_t e, std::string& out
       out = facts_.folders[v - 103];
       return;
     case 122:
-      out = settings_.message_text;
-      return;
     case 123:
-      out = settings_.message_step;
+      if (message_window_ != nullptr) {
+        out = message_window_->system_text(v);
+      } else {
+        out = v == 122 ? settings_.message_text : settings_.message_step;
+      }
       return;
     case 125:
       if (node_ != nullptr) out = node_->name;

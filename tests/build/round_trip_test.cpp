@@ -58,6 +58,12 @@ const Case kCases[] = {
           {"b.mrs", "LOCAL STR y\nLOCAL REAL z[3] = -0.0\n*B\ny = \"q\"\nz[1] = 2\nQUIT\n"}}}},
     {"without the standard system variables",
      one("*SYSTEM_START\nQUIT\n", "standard_system_variables = 0\nSYSTEM INT $144[1024]\n")},
+    {"message text kept as its characters, and the text commands",
+     one("GLOBAL STR s\n*SYSTEM_START\nMESSAGE_TEXT \"こんにちは、world「！？」\"\n"
+         "MESSAGE_TEXT 'say \"hi\"'\nMESSAGE_VALUE value:text=s\n"
+         "MESSAGE_VALUE 1.5\nMESSAGE_SETUP layer=\"box\" advance_key2=32 wait=1 auto_page=0\n"
+         "MESSAGE_END\nMESSAGE_GET result=s x=1\nFONT_SET slot=2 face=\"ＭＳ ゴシック\" size_x+=4\n"
+         "FONT_GET result=s name=1 font=1\nQUIT\n")},
     {"line directives and long gaps",
      one("*SYSTEM_START\nLINE 500\nWAIT 1\nLINE 20\nWAIT 2\n\n\n\n\nQUIT\n")},
 };

@@ -70,5 +70,22 @@ TEST_F(Demo, PlaysEverySceneHeadlessAndEndsOnItsLastPicture) {
   EXPECT_EQ(end.pixel(200, 202) & 0xFFFFFF, 0xFFECAAu) << "THE END, faded in fully";
 }
 
+TEST_F(Demo, TheCharacterSpeaksALineRevealedOnTheFixedClock) {
+  const fs::path shot = root_ / "line.png";
+  // Frame 520: the room scene, its line of dialogue fully shown.
+  ProgramOutcome o =
+      play("--headless --fixed-step --frames 520 --screenshot '" + shot.string() + "'");
+  ASSERT_EQ(o.status, 0) << o.output;
+  image::PixelImage line = screenshot(shot);
+  int bright = 0;
+  for (std::int32_t y = 386; y < 410; ++y) {
+    for (std::int32_t x = 28; x < 600; ++x) {
+      const std::uint32_t p = line.pixel(x, y);
+      bright += (p & 0xFF) > 150 && (p >> 8 & 0xFF) > 200 && (p >> 16 & 0xFF) > 230;
+    }
+  }
+  EXPECT_GT(bright, 200) << "light characters on the dark panel";
+}
+
 }  // namespace
 }  // namespace mireta::testing

@@ -4,10 +4,12 @@
 
 #include "base/command_slots.h"
 #include "commands/image_commands.h"
+#include "commands/message_commands.h"
 #include "commands/save_commands.h"
 #include "interp_test_support.h"
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/minimal_game.h"
+#include "text/fonts.h"
 #include "vm/commands.h"
 
 namespace mireta::vm::testing {
@@ -92,6 +94,9 @@ TEST(CommandTable, RuntimeHandlersAndBuilderDefinitionsCoverTheSameSlots) {
   ScriptRun run("*SYSTEM_START\nQUIT\n");
   commands::install_image_commands(*run.in);
   commands::install_save_commands(*run.in);
+  text::Fonts fonts(text::FontList{}, {}, run.in->messages());
+  commands::MessageServices message(fonts, nullptr);
+  commands::install_message_commands(*run.in, message);
   const std::vector<qbn_writer::CommandSpec> defs = qbn_writer::standard_command_definitions();
   ASSERT_EQ(defs.size(), qbn::kCommandSlots);
   for (std::size_t slot = 0; slot < qbn::kCommandSlots; ++slot) {

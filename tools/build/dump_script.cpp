@@ -1,5 +1,6 @@
 #include "build/dump_script.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "build/dump_support.h"
@@ -107,7 +108,26 @@ class ScriptPrinter {
     if (c.opcode == qbn::kSlotLet && c.argument_count == 2) return assignment(c);
     if (is_declaration_slot(c.opcode) && (c.argument_count == 1 || c.argument_count == 2))
       return declaration(c);
+    if (c.opcode == qbn::kSlotMessageText && c.argument_count == 1) return message_text(c);
     return std::nullopt;
+  }
+
+  // MESSAGE_TEXT with its characters in quotes, when they can be written so.
+  std::optional<std::string> message_text(const CommandRecord& c) const {
+    const ArgumentRecord& a = arg(c, 0);
+    std::optional<std::vector<std::uint8_t>> b = bytes(a);
+    if (!b || a.keyword != 0 || a.aux != 0 ||
+        a.evaluator_kind != default_kind(in_.commands->keyword_type(c.opcode, 0), false))
+      return std::nullopt;
+    const std::string text(b->begin(), b->end());
+    if (text.find('"') != std::string::npos && text.find('\'') != std::string::npos)
+      return std::nullopt;
+    const std::string utf8 = platform::cp932_to_utf8(text);
+    const std::optional<std::string> back = platform::utf8_to_cp932(utf8);
+    const bool control = std::any_of(text.begin(), text.end(),
+                                     [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+    if (!back || *back != text || control) return std::nullopt;
+    return in_.commands->command_name(c.opcode) + " " + quote_text(text);
   }
 
   std::optional<std::string> assignment(const CommandRecord& c) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "build/expression_parser.h"
+#include "platform/encoding.h"
 
 namespace mireta::build {
 
@@ -98,6 +99,8 @@ class StatementParser {
     ++pos_;
     if (is_declaration_slot(out_.slot) && peek().kind != TokenKind::kEnd && !keyword_start())
       return declaration();
+    if (out_.slot == qbn::kSlotMessageText && peek().kind == TokenKind::kText)
+      return message_text();
     if (peek().kind != TokenKind::kEnd && !keyword_start() && !peek().is("@")) {
       std::optional<ParsedExpression> e = expression();
       if (!e) return false;
@@ -106,6 +109,21 @@ class StatementParser {
     while (peek().kind != TokenKind::kEnd && !peek().is("@"))
       if (!keyword_argument()) return false;
     return aux_override() && end_of_line();
+  }
+
+  // MESSAGE_TEXT "..." keeps its characters as they are (CP932), not as an
+  // expression.
+  bool message_text() {
+    std::optional<std::string> cp932 = platform::utf8_to_cp932(peek().text);
+    if (!cp932) return fail("text has a character that CP932 cannot hold");
+    ++pos_;
+    qbn_writer::ArgumentEntry a;
+    a.keyword = 0;
+    a.evaluator_kind = default_kind(commands_.keyword_type(out_.slot, 0), false);
+    a.expression.assign(cp932->begin(), cp932->end());
+    out_.arguments.push_back(std::move(a));
+    out_.aux = default_aux(out_.slot, out_.arguments);
+    return end_of_line();
   }
 
   // INT_DECLARE board[3, 4] = 0

@@ -259,6 +259,54 @@ Keywords save_data_keywords() {
   return k;
 }
 
+Keywords font_set_keywords() {
+  return keywords({{"slot", kInt},
+                   {"font", kInt},
+                   {"face", kText},
+                   {"smoothing", kInt},
+                   {"colour_a", kInt},
+                   {"colour_b", kInt},
+                   {"gradient", kInt},
+                   {"rotation", kInt},
+                   {"compose", kInt},
+                   {"size_x", kInt},
+                   {"size_y", kInt},
+                   {"bold", kInt}});
+}
+
+Keywords font_get_keywords() {
+  return keywords({{"font", kInt},
+                   {"name", kInt},
+                   {"smoothing", kInt},
+                   {"colour_a", kInt},
+                   {"colour_b", kInt},
+                   {"gradient", kInt},
+                   {"rotation", kInt},
+                   {"compose", kInt},
+                   {"size_x", kInt},
+                   {"size_y", kInt},
+                   {"bold", kInt},
+                   {"count", kInt},
+                   {"zero", kInt},
+                   {"script", kInt},
+                   {"advance", kInt},
+                   {"height", kInt},
+                   {"k16", kInt},
+                   {"text", kText},
+                   {"result", kInt}});
+}
+
+// MESSAGE_SETUP: keys 2-5 advance, 6-9 skip; the switches append control steps.
+Keywords message_setup_keywords() {
+  Keywords k = keywords({{"layer", kText}, {"mode", kInt}});
+  numbered(k, "advance_key", 4, kInt);
+  numbered(k, "skip_key", 4, kInt);
+  for (const char* name : {"delay", "newline", "page", "newline_r", "page_p", "wait", "clear",
+                           "auto_newline", "auto_page", "auto_wait"})
+    k.push_back({name, kInt, 0});
+  return k;
+}
+
 struct SlotKeywords {
   qbn::CommandSlot slot;
   Keywords (*make)();
@@ -284,6 +332,8 @@ const SlotKeywords kSlotKeywords[] = {
      [] {
        return keywords({{"variable", kRaw}, {"value", kRaw}});
      }},
+    {qbn::kSlotFontSet, font_set_keywords},
+    {qbn::kSlotFontGet, font_get_keywords},
     {qbn::kSlotFrameRateSet,
      [] {
        return keywords({{"fps", kInt}, {"skip", kInt}});
@@ -340,6 +390,7 @@ const SlotKeywords kSlotKeywords[] = {
        return keywords({{"int_params", kInt}, {"real_params", kInt}});
      }},
     {qbn::kSlotReturn, return_keywords},
+    {qbn::kSlotMessageEnd, [] { return Keywords{}; }},
     {qbn::kSlotSaveData, save_data_keywords},
     {qbn::kSlotStrDeclare,
      [] {
@@ -366,6 +417,19 @@ const SlotKeywords kSlotKeywords[] = {
                         {"result", kInt}});
      }},
     {qbn::kSlotTask, task_keywords},
+    {qbn::kSlotMessageSetup, message_setup_keywords},
+    {qbn::kSlotMessageGet,
+     [] {
+       return keywords({{"k0", kInt},
+                        {"mode", kInt},
+                        {"x", kInt},
+                        {"y", kInt},
+                        {"waiting", kInt},
+                        {"auto_newline", kInt},
+                        {"auto_page", kInt},
+                        {"auto_wait", kInt},
+                        {"result", kInt}});
+     }},
     {qbn::kSlotTaskEnd,
      [] {
        return keywords({{"name", kText}});
@@ -377,6 +441,10 @@ const SlotKeywords kSlotKeywords[] = {
      [] {
        return keywords({{"frames", kInt}, {"ms", kInt}});
      }},
+    {qbn::kSlotMessageText,
+     [] {
+       return keywords({{"text", kRaw}});  // the characters themselves, not an expression
+     }},
     {qbn::kSlotFrameSeqSet,
      [] {
        return keywords({{"name", kText}, {"number", kInt}, {"file", kText}, {"frame", kInt}});
@@ -386,6 +454,10 @@ const SlotKeywords kSlotKeywords[] = {
        return keywords({{"name", kText}, {"number", kInt}});
      }},
     {qbn::kSlotFrameSeqGet, frameseq_get_keywords},
+    {qbn::kSlotMessageValue,
+     [] {
+       return keywords({{"value", kRaw}});
+     }},
 };
 
 }  // namespace
