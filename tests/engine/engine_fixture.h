@@ -111,7 +111,7 @@ class EngineFixture : public ::testing::Test {
 
   std::filesystem::path root_;
   std::filesystem::path game_;
-  const qbn_writer::MinimalGameOptions minimal_game_;
+  const qbn_writer::MinimalGameOptions minimal_game_{};
   std::vector<platform::RecordingMessageSink*> sinks_;
   std::vector<platform::RecordingSpawner*> spawners_;
 };
