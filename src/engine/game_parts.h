@@ -28,6 +28,7 @@ namespace commands {
 struct ImageCommandServices;
 struct SaveServices;
 }  // namespace commands
+class SoundOutput;
 namespace vm {
 class CompiledProgram;
 class Interpreter;
@@ -65,6 +66,8 @@ struct GameParts {
   std::unique_ptr<commands::ImageCommandServices> image_services;
   // The data blocks and memory slots of SAVE_DATA and LOAD_DATA.
   std::unique_ptr<commands::SaveServices> save_services;
+  // The output device, the sound channels and their thread.
+  std::unique_ptr<SoundOutput> sound;
   std::unique_ptr<vm::Interpreter> interpreter;
 
   const image::PixelRoutines* pixel_routines = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/os_code.h"
 #include "engine/screen_size.h"
 #include "engine/screensaver.h"
+#include "engine/sound_output.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "image/pixel_routines.h"
@@ -288,6 +289,10 @@ bool StartupSequence::start_script_system() {
     return false;
   }
   start_image_commands();
+  if (!start_sound()) {
+    close_();
+    return false;
+  }
   std::int32_t index = game_.program->find_label(startup_texts::kStartLabel);
   if (index < 0) {
     // Without its start label the game cannot begin: say so instead of
@@ -349,6 +354,14 @@ void StartupSequence::start_image_commands() {
   game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
   game_.interpreter->attach_save_services(*game_.save_services);
   commands::install_save_commands(*game_.interpreter);
+}
+
+// The output device and the sound channels; false when the game requires
+// sound and there is none.
+bool StartupSequence::start_sound() {
+  game_.sound = std::make_unique<SoundOutput>(clock_);
+  return game_.sound->start({messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter,
+                             platform_, game_.project_config->sound_mode});
 }
 
 void StartupSequence::fill_system_facts() {

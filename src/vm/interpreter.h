@@ -24,6 +24,7 @@
 namespace mireta::commands {
 struct ImageCommandServices;
 struct SaveServices;
+struct SoundServices;
 }  // namespace mireta::commands
 
 namespace mireta::input {
@@ -76,6 +77,9 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   // What the save commands keep between calls (save_commands.h); null: none.
   void attach_save_services(commands::SaveServices& services) { save_services_ = &services; }
   commands::SaveServices* save_services() { return save_services_; }
+  // What the sound commands reach (sound_commands.h); null: sound is off.
+  void attach_sound_services(commands::SoundServices& services) { sound_services_ = &services; }
+  commands::SoundServices* sound_services() { return sound_services_; }
 
   // The input table the input system variables read and write (none: 0).
   void attach_input(input::InputDevices& devices) { input_ = &devices; }
@@ -179,6 +183,7 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   input::InputDevices* input_ = nullptr;
   commands::ImageCommandServices* image_services_ = nullptr;
   commands::SaveServices* save_services_ = nullptr;
+  commands::SoundServices* sound_services_ = nullptr;
   std::string text_scratch_;
   std::mt19937 own_random_;
   std::mt19937* random_ = &own_random_;

@@ -5,6 +5,7 @@
 #include "base/command_slots.h"
 #include "commands/image_commands.h"
 #include "commands/save_commands.h"
+#include "commands/sound_commands.h"
 #include "interp_test_support.h"
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/minimal_game.h"
@@ -92,6 +93,7 @@ TEST(CommandTable, RuntimeHandlersAndBuilderDefinitionsCoverTheSameSlots) {
   ScriptRun run("*SYSTEM_START\nQUIT\n");
   commands::install_image_commands(*run.in);
   commands::install_save_commands(*run.in);
+  commands::install_sound_commands(*run.in);
   const std::vector<qbn_writer::CommandSpec> defs = qbn_writer::standard_command_definitions();
   ASSERT_EQ(defs.size(), qbn::kCommandSlots);
   for (std::size_t slot = 0; slot < qbn::kCommandSlots; ++slot) {
