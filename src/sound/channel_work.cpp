@@ -5,6 +5,7 @@
 
 #include "sound/ogg_stream.h"
 #include "sound/sound_curves.h"
+#include "sound/wav_converter.h"
 #include "sound/wav_reader.h"
 
 namespace mireta::sound {
@@ -49,6 +50,31 @@ int create_buffer(PassContext& c, SoundRecord& r) {
   return r.buffer != nullptr ? 0 : kBufferCreateFailed;
 }
 
+// Replaces the image by its data converted to 16-bit PCM; `wav` then
+// describes the converted samples.
+int convert(SoundRecord& r, WavInfo& wav) {
+  constexpr std::size_t kFormatArea = 18;
+  std::span<const std::uint8_t> extra;
+  if (wav.format_size > kFormatArea)
+    extra =
+        std::span(r.image).subspan(wav.format_offset + kFormatArea, wav.format_size - kFormatArea);
+  std::vector<std::uint8_t> pcm;
+  const int e = convert_to_pcm16(wav.format, extra,
+                                 std::span(r.image).subspan(wav.data_offset, wav.data_size), pcm);
+  if (e != 0) return e;
+  r.image = std::move(pcm);
+  r.decoded_kind = DecodedKind::kConvertedWav;
+  wav.format = {kWavePcm,
+                wav.format.channels,
+                wav.format.rate,
+                0,
+                static_cast<std::uint16_t>(wav.format.channels * 2),
+                16};
+  wav.data_offset = 0;
+  wav.data_size = r.image.size();
+  return 0;
+}
+
 // Loading steps 1-3: the file image, its format and a new buffer.
 int open_file(PassContext& c, SoundRecord& r) {
   if (r.keep_alive) {
@@ -69,12 +95,14 @@ int open_file(PassContext& c, SoundRecord& r) {
   } else {
     WavInfo wav;
     if (const int e = read_wav(r.image, wav); e != 0) return e;
-    if (wav.format.tag != kWavePcm) return kNoConversion;
+    r.decoded_kind = DecodedKind::kPcmWav;
+    if (wav.format.tag != kWavePcm) {
+      if (const int e = convert(r, wav); e != 0) return e;
+    }
     if (!playable_pcm(wav.format)) return kBufferCreateFailed;
     r.pcm = {static_cast<std::int32_t>(wav.format.rate), wav.format.channels, wav.format.bits};
     r.pcm_offset = wav.data_offset;
     r.pcm_size = wav.data_size;
-    r.decoded_kind = DecodedKind::kPcmWav;
     const std::int64_t bps = std::int64_t{r.pcm.rate} * r.pcm.block_align();
     r.length = static_cast<std::int64_t>(wav.data_size) * 1000 / bps;
   }

@@ -26,7 +26,6 @@ inline constexpr int kOggOpenFailed = -2010;
 inline constexpr int kOggSeekFailed = -2020;
 inline constexpr int kOggRefillOpenFailed = -3010;
 inline constexpr int kOggRefillSeekFailed = -3020;
-inline constexpr int kNoConversion = -10200;
 
 inline constexpr std::int32_t kCarryBytes = 4096;
 

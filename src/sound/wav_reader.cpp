@@ -62,6 +62,8 @@ int read_wav(std::span<const std::uint8_t> image, WavInfo& info) {
   std::array<std::uint8_t, kFormatArea> area{};
   std::memcpy(area.data(), image.data() + fmt->offset,
               std::min<std::size_t>(fmt->size, kFormatArea));
+  info.format_offset = fmt->offset;
+  info.format_size = fmt->size;
   ByteReader f(area);
   info.format.tag = f.u16();
   info.format.channels = f.u16();

@@ -31,6 +31,8 @@ struct WavInfo {
   WaveFormat format;
   std::size_t data_offset = 0;  // into the image
   std::size_t data_size = 0;    // clamped to the bytes present
+  std::size_t format_offset = 0;
+  std::size_t format_size = 0;
 };
 
 // 0, or one of the failures above. A "fmt " chunk shorter than 18 bytes reads

@@ -212,6 +212,23 @@ TEST_F(Channels, FullRingWaitsInsteadOfOverwriting) {
   EXPECT_EQ(rig.quit().load(), 0) << "not fatal";
 }
 
+TEST_F(Channels, MuLawIsConvertedToPcmOnLoad) {
+  fixtures::WavSpec spec;
+  spec.tag = 7;
+  spec.bits = 8;
+  spec.fmt_size = 18;
+  spec.data.assign(4000, 0x80);  // mu-law 0x80: the largest positive level
+  rig.add_file("law.wav", fixtures::wav_bytes(spec));
+  SoundRecord& r = rig.loaded("law.wav");
+  ASSERT_EQ(rig.state(r), ChannelState::kLoaded);
+  EXPECT_EQ(r.decoded_kind, DecodedKind::kConvertedWav);
+  EXPECT_EQ(r.pcm.bits, 16);
+  EXPECT_EQ(r.length, 500);
+  ASSERT_TRUE(rig.request(r, SoundOp::kPlay, 0));
+  rig.step(100);
+  EXPECT_EQ(rig.system().level(r, 0), 32124);
+}
+
 struct FailureCase {
   const char* what;
   std::vector<std::uint8_t> bytes;
