@@ -109,16 +109,28 @@ bool is_text_result(vm::Interpreter& in) {
   return in.variables().value_type(ref.variable) == vm::ValueType::kText;
 }
 
-bool store(vm::Interpreter& in, const Answer& answer) {
+// The play position has no text form: a text variable is refused.
+bool store(vm::Interpreter& in, const Answer& answer, bool position) {
   if (const auto* text = std::get_if<std::string>(&answer)) return store_text(in, kResult, *text);
   if (const auto* number = std::get_if<std::int64_t>(&answer)) {
-    if (is_text_result(in)) {
+    if (position && is_text_result(in)) {
       in.messages().show_message_at(msg::kWrongValueType, true);
       return false;
     }
     return store_number(in, kResult, *number);
   }
   return true;
+}
+
+// True when the play position is what the query writes (the last given of
+// the detail keywords, none of 1-7 given).
+bool asks_position(const vm::ValueSlots& s) {
+  for (std::size_t k = kFirstSelector; k <= kLastSelector; ++k)
+    if (s.given(k)) return false;
+  std::size_t last = 0;
+  for (std::size_t k : kDetailOrder)
+    if (s.given(k)) last = k;
+  return last == kPosition;
 }
 
 // Unloads and removes the channel of `node`, its descendants first.
@@ -150,7 +162,7 @@ Step cmd_sound_get(vm::Interpreter& in) {
   if (!target) return Step::kError;
   if (target->node == nullptr) return vm::next_or_error(clear_result(in, kResult));
   const Answer answer = read_channel(in, *services->system, *record_of(target->node));
-  return vm::next_or_error(store(in, answer));
+  return vm::next_or_error(store(in, answer, asks_position(in.slots())));
 }
 
 Step cmd_sound_delete(vm::Interpreter& in) {
