@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "sound/sound_curves.h"
 
@@ -113,8 +114,13 @@ bool Mixer::frame_at_cursor(const SoftBuffer& b, std::array<std::uint8_t, 4>& fr
 
 void Mixer::render(float* out, std::size_t frames) {
   std::fill(out, out + frames * 2, 0.0f);
-  std::unique_lock hold(lock_, kRenderWait);
-  if (!hold.owns_lock()) return;
+  // A short wait with try_lock: the audio thread never blocks on a busy mixer.
+  std::unique_lock hold(lock_, std::defer_lock);
+  const auto give_up = std::chrono::steady_clock::now() + kRenderWait;
+  while (!hold.try_lock()) {
+    if (std::chrono::steady_clock::now() >= give_up) return;
+    std::this_thread::yield();
+  }
   for (auto& b : buffers_)
     if (b->playing_) mix_voice(*b, out, frames);
 }

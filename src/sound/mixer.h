@@ -89,7 +89,7 @@ class Mixer {
 
   const std::int32_t device_rate_;
   const std::size_t period_frames_;
-  mutable std::timed_mutex lock_;
+  mutable std::mutex lock_;
   std::vector<std::unique_ptr<SoftBuffer>> buffers_;
 };
 
