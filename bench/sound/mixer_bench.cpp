@@ -2,6 +2,7 @@
 // mixed for 60 s of audio through the channels, the refills and the mixer;
 // beside it the same sixteen streams decoded for 60 s by libvorbisfile
 // alone. The mixed case reports its time as a ratio to the decode-only one.
+// Also the path from a play request to its first sample in the device output.
 #include <benchmark/benchmark.h>
 
 #include <vorbis/vorbisfile.h>
@@ -150,5 +151,50 @@ void BM_Mixed_16Voices60s(benchmark::State& state) {
   state.counters["core_share_per_voice_second"] = mixed / (kVoices * kSeconds);
 }
 BENCHMARK(BM_Mixed_16Voices60s)->Unit(benchmark::kMillisecond);
+
+// From a play request to its first audible sample in the device's output:
+// the request's pass (seek and first refill), the fade's next pass one
+// millisecond later, and one device period rendered. Beside it, the
+// period's own length is the physical floor of a buffered device.
+void BM_PlayRequestToFirstSample(benchmark::State& state) {
+  const std::vector<std::uint8_t> wav = fixtures::constant_wav(10000, 44100, 2, 4000);
+  platform::FakeClock clock(1000);
+  std::atomic<std::uint8_t> quit{0};
+  QuietSink sink;
+  Messages messages(sink, quit);
+  auto owned = std::make_unique<platform::ManualAudioDevice>(48000, 1024);
+  platform::ManualAudioDevice& device = *owned;
+  SoundSystem system(SoundEnvironment{clock, quit, messages,
+                                      [&wav](std::string_view, std::vector<std::uint8_t>& out) {
+                                        out = wav;
+                                        return true;
+                                      }},
+                     std::move(owned));
+  SoundRecord* r = nullptr;
+  {
+    auto hold = system.lock();
+    r = &system.create_channel(system.root(), false);
+    r->format = SoundFormat::kWav;
+  }
+  int passes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    system.enqueue(*r, SoundOp::kUnload, 0);
+    system.enqueue(*r, SoundOp::kLoad, 0, "tone.wav");
+    system.run_pass();
+    state.ResumeTiming();
+    system.enqueue(*r, SoundOp::kPlay, 0);
+    bool heard = false;
+    for (passes = 0; !heard && passes < 10; ++passes) {
+      clock.advance(1);
+      system.run_pass();
+      const std::vector<float>& out = device.render(device.period_frames());
+      for (float v : out) heard = heard || v != 0.0f;
+    }
+  }
+  state.counters["passes_to_first_sample"] = passes;
+  state.counters["device_period_ms"] = 1000.0 * 1024 / 48000;
+}
+BENCHMARK(BM_PlayRequestToFirstSample)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
