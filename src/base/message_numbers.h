@@ -139,6 +139,11 @@ inline constexpr std::uint32_t kDimensionSizeMismatch = 108090;
 inline constexpr std::uint32_t kVariableBlockIntoLayer = 108100;
 inline constexpr std::uint32_t kBadLayerImage = 108110;
 
+// Sound.
+inline constexpr std::uint32_t kSoundGroupWithFile = 101292;
+inline constexpr std::uint32_t kSoundNoCooperation = 110010;
+inline constexpr std::uint32_t kSoundRingFull = 110200;
+
 // Display.
 inline constexpr std::uint32_t kScreenModeChangeFailed = 105210;
 

@@ -4,6 +4,7 @@
 
 #include "commands/image_commands.h"
 #include "display/compositor.h"
+#include "engine/sound_output.h"
 #include "engine/startup_sequence.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
@@ -133,6 +134,7 @@ bool Engine::run_frame() {
     if (game_.interpreter) game_.interpreter->run_pass();
     if (flags_.quit) return true;
   } while (run_again_);
+  if (game_.sound) game_.sound->after_frame();
   if (game_.trees) {
     // Visibility and opacity set by scripts take effect once per frame.
     image::LayerHooks hooks;
@@ -177,6 +179,7 @@ void Engine::shutdown() {
     }
   }
   if (frame_thread_.joinable()) frame_thread_.join();
+  if (game_.sound) game_.sound->stop();
   windows_.stop();
   flags_.quit = 1;
   platform_.video().set_cursor_visible(true);

@@ -32,6 +32,7 @@ class MessageServices;
 namespace text {
 class Fonts;
 }
+class SoundOutput;
 namespace vm {
 class CompiledProgram;
 class Interpreter;
@@ -73,6 +74,8 @@ struct GameParts {
   std::unique_ptr<commands::SaveServices> save_services;
   // The message window and its display.
   std::unique_ptr<commands::MessageServices> message_services;
+  // The output device, the sound channels and their thread.
+  std::unique_ptr<SoundOutput> sound;
   std::unique_ptr<vm::Interpreter> interpreter;
 
   const image::PixelRoutines* pixel_routines = nullptr;

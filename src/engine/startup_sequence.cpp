@@ -15,6 +15,7 @@
 #include "engine/os_code.h"
 #include "engine/screen_size.h"
 #include "engine/screensaver.h"
+#include "engine/sound_output.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"
 #include "image/pixel_routines.h"
@@ -292,7 +293,7 @@ bool StartupSequence::start_script_system() {
     close_();
     return false;
   }
-  if (!start_image_commands()) {
+  if (!start_image_commands() || !start_sound()) {
     close_();
     return false;
   }
@@ -382,6 +383,14 @@ bool StartupSequence::start_image_commands() {
   }
   commands::install_message_commands(*game_.interpreter, *game_.message_services);
   return true;
+}
+
+// The output device and the sound channels; false when the game requires
+// sound and there is none.
+bool StartupSequence::start_sound() {
+  game_.sound = std::make_unique<SoundOutput>(clock_);
+  return game_.sound->start({messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter,
+                             platform_, game_.project_config->sound_mode});
 }
 
 void StartupSequence::fill_system_facts() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/message_sink.h"
@@ -23,6 +24,13 @@ class Platform {
   virtual Video& video() = 0;
   virtual const Environment& environment() = 0;
   virtual Spawner& spawner() = 0;
+  // The sound output. Without a desktop: a device that renders only when
+  // told, so the game plays silently.
+  virtual AudioOpenResult open_audio() {
+    AudioOpenResult silent;
+    silent.device = std::make_unique<ManualAudioDevice>();
+    return silent;
+  }
 };
 
 // SDL2 desktop: windows, events, dialogs. nullptr when SDL cannot start.

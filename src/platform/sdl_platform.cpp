@@ -291,6 +291,7 @@ class SdlPlatform final : public Platform {
   }
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
+  AudioOpenResult open_audio() override { return open_sdl_audio_device(); }
 
   static constexpr std::uint32_t kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 

@@ -307,6 +307,32 @@ Keywords message_setup_keywords() {
   return k;
 }
 
+Keywords sound_set_keywords() {
+  return keywords({{"name", kText},
+                   {"enabled", kInt},
+                   {"file", kText},
+                   {"play", kInt},
+                   {"pause", kInt},
+                   {"fade", kInt},
+                   {"start", kInt},
+                   {"loop_start", kInt},
+                   {"end", kInt},
+                   {"loops", kInt},
+                   {"volume", kInt},
+                   {"pan", kInt},
+                   {"frequency", kInt},
+                   {"sync", kInt}});
+}
+
+Keywords sound_get_keywords() {
+  return keywords({{"name", kText},  {"loaded", kInt},   {"enabled", kInt},    {"playing", kInt},
+                   {"paused", kInt}, {"volume", kInt},   {"pan", kInt},        {"frequency", kInt},
+                   {"file", kInt},   {"format", kInt},   {"start", kInt},      {"loop_start", kInt},
+                   {"end", kInt},    {"loops", kInt},    {"plays_done", kInt}, {"position", kInt},
+                   {"length", kInt}, {"channels", kInt}, {"bits", kInt},       {"rate", kInt},
+                   {"level1", kInt}, {"level2", kInt},   {"decoded", kInt},    {"result", kInt}});
+}
+
 struct SlotKeywords {
   qbn::CommandSlot slot;
   Keywords (*make)();
@@ -319,6 +345,12 @@ const SlotKeywords kSlotKeywords[] = {
        return keywords({{"name", kText}, {"number", kInt}});
      }},
     {qbn::kSlotLayerGet, layer_get_keywords},
+    {qbn::kSlotSoundSet, sound_set_keywords},
+    {qbn::kSlotSoundDelete,
+     [] {
+       return keywords({{"name", kText}});
+     }},
+    {qbn::kSlotSoundGet, sound_get_keywords},
     {qbn::kSlotElseIf,
      [] {
        return keywords({{"condition", kInt}, {"next", kRaw}});

@@ -1,0 +1,64 @@
+// Sound for one run: the output device, the channels and their thread, and
+// what the sound commands reach.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "commands/sound_commands.h"
+#include "engine/engine_clock.h"
+
+namespace mireta {
+
+class Messages;
+namespace platform {
+class Platform;
+}
+struct ProcessFlags;
+namespace image {
+class ObjectTrees;
+}
+namespace resource {
+class Resources;
+}
+namespace sound {
+class SoundSystem;
+}
+namespace vm {
+class Interpreter;
+}
+
+class SoundOutput {
+ public:
+  struct Start {
+    Messages& messages;
+    ProcessFlags& flags;
+    const resource::Resources& resources;
+    image::ObjectTrees& trees;
+    vm::Interpreter& interpreter;
+    platform::Platform& platform;
+    std::uint8_t sound_mode = 0;  // 0 off, 1 when available, 2 required
+  };
+
+  explicit SoundOutput(EngineClock& clock);
+  ~SoundOutput();
+  SoundOutput(const SoundOutput&) = delete;
+  SoundOutput& operator=(const SoundOutput&) = delete;
+
+  // Opens the device and starts the channels. False when the game requires
+  // sound and none could be had (after the box saying why).
+  bool start(const Start& s);
+  // On the fixed-step clock the channels move on once per frame.
+  void after_frame();
+  // Ends the sound thread and releases every channel.
+  void stop();
+  sound::SoundSystem* system() { return system_.get(); }
+
+ private:
+  EngineClock& clock_;
+  EngineClockView clock_view_;
+  std::unique_ptr<sound::SoundSystem> system_;
+  commands::SoundServices services_;
+};
+
+}  // namespace mireta

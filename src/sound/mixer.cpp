@@ -1,0 +1,160 @@
+#include "sound/mixer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "sound/sound_curves.h"
+
+namespace mireta::sound {
+namespace {
+
+constexpr std::int32_t kLowestRate = 100;
+constexpr std::int32_t kHighestRate = 200000;
+constexpr auto kRenderWait = std::chrono::milliseconds(2);
+
+float sample_at(const std::uint8_t* frame, std::int32_t bits, std::int32_t index) {
+  if (bits == 8) return (static_cast<float>(frame[index]) - 128.0f) / 128.0f;
+  const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(frame[2 * index]) |
+                                           static_cast<std::uint16_t>(frame[2 * index + 1]) << 8);
+  return static_cast<float>(s) / 32768.0f;
+}
+
+void update_gains(float& left, float& right, std::int32_t volume, std::int32_t pan) {
+  const float g = hundredths_gain(volume);
+  left = right = g;
+  if (pan < 0) right *= hundredths_gain(pan);
+  if (pan > 0) left *= hundredths_gain(-pan);
+}
+
+}  // namespace
+
+Mixer::Mixer(std::int32_t device_rate, std::size_t period_frames)
+    : device_rate_(device_rate > 0 ? device_rate : 48000), period_frames_(period_frames) {}
+
+Mixer::~Mixer() = default;
+
+SoftBuffer* Mixer::create(PcmFormat format, std::size_t size) {
+  if (format.channels < 1 || format.channels > 2 || (format.bits != 8 && format.bits != 16) ||
+      format.rate < kLowestRate || format.rate > kHighestRate)
+    return nullptr;
+  const auto align = static_cast<std::size_t>(format.block_align());
+  if (size == 0 || size % align != 0) return nullptr;
+  auto buffer = std::make_unique<SoftBuffer>(format, size);
+  buffer->step_ = static_cast<double>(format.rate) / device_rate_;
+  update_gains(buffer->gain_left_, buffer->gain_right_, 0, 0);
+  std::lock_guard hold(lock_);
+  buffers_.push_back(std::move(buffer));
+  return buffers_.back().get();
+}
+
+void Mixer::release(SoftBuffer* buffer) {
+  if (buffer == nullptr) return;
+  std::lock_guard hold(lock_);
+  std::erase_if(buffers_, [buffer](const auto& b) { return b.get() == buffer; });
+}
+
+void Mixer::write(SoftBuffer& b, std::size_t offset, std::span<const std::uint8_t> bytes) {
+  std::lock_guard hold(lock_);
+  const std::size_t size = b.ring_.size();
+  offset %= size;
+  while (!bytes.empty()) {
+    const std::size_t n = std::min(bytes.size(), size - offset);
+    std::memcpy(b.ring_.data() + offset, bytes.data(), n);
+    bytes = bytes.subspan(n);
+    offset = 0;
+  }
+}
+
+void Mixer::play(SoftBuffer& b) {
+  std::lock_guard hold(lock_);
+  b.playing_ = true;
+}
+
+void Mixer::stop(SoftBuffer& b) {
+  std::lock_guard hold(lock_);
+  b.playing_ = false;
+}
+
+void Mixer::set_volume(SoftBuffer& b, std::int32_t hundredths) {
+  std::lock_guard hold(lock_);
+  b.volume_ = std::clamp(hundredths, kSilenceHundredths, 0);
+  update_gains(b.gain_left_, b.gain_right_, b.volume_, b.pan_);
+}
+
+void Mixer::set_pan(SoftBuffer& b, std::int32_t hundredths) {
+  std::lock_guard hold(lock_);
+  b.pan_ = std::clamp(hundredths, kSilenceHundredths, -kSilenceHundredths);
+  update_gains(b.gain_left_, b.gain_right_, b.volume_, b.pan_);
+}
+
+void Mixer::set_frequency(SoftBuffer& b, std::int32_t hz) {
+  std::lock_guard hold(lock_);
+  b.step_ = static_cast<double>(std::clamp(hz, kLowestRate, kHighestRate)) / device_rate_;
+}
+
+void Mixer::cursors(const SoftBuffer& b, std::uint32_t& play, std::uint32_t& write) const {
+  std::lock_guard hold(lock_);
+  play = b.play_cursor();
+  const auto align = static_cast<std::uint64_t>(b.format_.block_align());
+  const auto ahead =
+      static_cast<std::uint64_t>(static_cast<double>(period_frames_) * b.step_) * align;
+  write = static_cast<std::uint32_t>((play + ahead) % b.ring_.size());
+}
+
+bool Mixer::frame_at_cursor(const SoftBuffer& b, std::array<std::uint8_t, 4>& frame) {
+  std::lock_guard hold(lock_);
+  const auto align = static_cast<std::size_t>(b.format_.block_align());
+  const std::size_t at = b.play_cursor();
+  if (align > frame.size() || at + align > b.ring_.size()) return false;
+  std::memcpy(frame.data(), b.ring_.data() + at, align);
+  return true;
+}
+
+void Mixer::render(float* out, std::size_t frames) {
+  std::fill(out, out + frames * 2, 0.0f);
+  // A short wait with try_lock: the audio thread never blocks on a busy mixer.
+  std::unique_lock hold(lock_, std::defer_lock);
+  const auto give_up = std::chrono::steady_clock::now() + kRenderWait;
+  while (!hold.try_lock()) {
+    if (std::chrono::steady_clock::now() >= give_up) return;
+    std::this_thread::yield();
+  }
+  for (auto& b : buffers_)
+    if (b->playing_) mix_voice(*b, out, frames);
+}
+
+// Linear interpolation between the two source frames around the read
+// position; the ring wraps, as the buffer plays looping.
+void Mixer::mix_voice(SoftBuffer& b, float* out, std::size_t frames) {
+  const std::int32_t channels = b.format_.channels;
+  const std::int32_t bits = b.format_.bits;
+  const auto align = static_cast<std::size_t>(b.format_.block_align());
+  const std::size_t count = b.ring_.size() / align;
+  const std::uint8_t* ring = b.ring_.data();
+  double pos = b.position_;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const auto i0 = static_cast<std::size_t>(pos);
+    const std::size_t i1 = i0 + 1 == count ? 0 : i0 + 1;
+    const auto frac = static_cast<float>(pos - static_cast<double>(i0));
+    const std::uint8_t* f0 = ring + i0 * align;
+    const std::uint8_t* f1 = ring + i1 * align;
+    const float l0 = sample_at(f0, bits, 0), l1 = sample_at(f1, bits, 0);
+    const float left = l0 + (l1 - l0) * frac;
+    float right = left;
+    if (channels == 2) {
+      const float r0 = sample_at(f0, bits, 1), r1 = sample_at(f1, bits, 1);
+      right = r0 + (r1 - r0) * frac;
+    }
+    out[2 * i] += left * b.gain_left_;
+    out[2 * i + 1] += right * b.gain_right_;
+    pos += b.step_;
+    while (pos >= static_cast<double>(count)) pos -= static_cast<double>(count);
+  }
+  b.position_ = pos;
+  b.play_cursor_.store(static_cast<std::uint32_t>(static_cast<std::size_t>(pos) * align),
+                       std::memory_order_relaxed);
+}
+
+}  // namespace mireta::sound
