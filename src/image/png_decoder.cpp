@@ -23,6 +23,7 @@ struct PngRead {
   std::uint8_t* (*allocate)(void* context, std::uint32_t width, std::uint32_t height);
   void* context;
   int colour_type;
+  std::uint64_t allocation_limit;  // largest buffer libpng may have
 };
 
 void read_bytes(png_structp png, png_bytep out, png_size_t n) {
@@ -32,8 +33,12 @@ void read_bytes(png_structp png, png_bytep out, png_size_t n) {
   state->pos += n;
 }
 
-// libpng's own memory goes through operator new like the rest of the engine's.
-png_voidp allocate_memory(png_structp, png_alloc_size_t size) {
+// libpng's own memory goes through operator new like the rest of the
+// engine's, one buffer at most `*limit` bytes (png_get_mem_ptr): libpng
+// sizes some chunk buffers by the chunk's recorded length before reading it.
+png_voidp allocate_memory(png_structp png, png_alloc_size_t size) {
+  const auto* limit = static_cast<const std::uint64_t*>(png_get_mem_ptr(png));
+  if (limit != nullptr && size > *limit) return nullptr;
   return ::operator new(size, std::nothrow);
 }
 void free_memory(png_structp, png_voidp p) {
@@ -52,6 +57,13 @@ std::uint64_t least_image_data(png_structp png, png_infop info) {
 // libpng's own limit on one chunk's buffer; it is lowered further to what the
 // file could inflate to.
 constexpr std::uint64_t kLibraryChunkLimit = PNG_USER_CHUNK_MALLOC_MAX;
+// Besides chunk buffers libpng allocates its structures and a few rows: the
+// widest row (8192 pixels of 16-bit RGBA, 64 KiB) with room to spare.
+constexpr std::uint64_t kLibraryRowAllowance = std::uint64_t{256} << 10;
+
+std::uint64_t chunk_limit(std::size_t file_size) {
+  return std::min(max_inflated_size(file_size), kLibraryChunkLimit);
+}
 
 void ignore_warning(png_structp, png_const_charp) {}
 void jump_on_error(png_structp png, png_const_charp) {
@@ -76,8 +88,10 @@ void set_transforms(png_structp png, png_infop info) {
 
 // 0 success, 1 libpng error or stopped by the allocator, 2 no structures.
 int run_png(PngRead* state) {
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error,
-                                             ignore_warning, nullptr, allocate_memory, free_memory);
+  state->allocation_limit = chunk_limit(state->size) + kLibraryRowAllowance;
+  png_structp png =
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error, ignore_warning,
+                               &state->allocation_limit, allocate_memory, free_memory);
   if (png == nullptr) return 2;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -89,8 +103,7 @@ int run_png(PngRead* state) {
     return 1;
   }
   png_set_read_fn(png, state, read_bytes);
-  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(
-                                    std::min(max_inflated_size(state->size), kLibraryChunkLimit)));
+  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(chunk_limit(state->size)));
   png_read_info(png, info);
   // A header declaring more pixels than the file's data could inflate to
   // fails here, before the picture is allocated.
@@ -150,7 +163,7 @@ std::uint8_t* allocate_target(void* context, std::uint32_t width, std::uint32_t 
 int decode_png(std::span<const std::uint8_t> file, PixelImage& image, std::string_view file_name,
                Messages& messages) {
   PngTarget target{&image, file_name, &messages};
-  PngRead state{file.data(), file.size(), 0, allocate_target, &target, 0};
+  PngRead state{file.data(), file.size(), 0, allocate_target, &target, 0, 0};
   const int result = run_png(&state);
   if (result != 0) {
     if (!target.refused) messages.show_message(msg::kPngFailed, true);

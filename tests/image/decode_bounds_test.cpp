@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -91,6 +92,19 @@ Bytes png_declaring(std::uint32_t width, std::uint32_t height, int colour_type) 
   return f;
 }
 
+// A 1 x 1 PNG with a chunk behind IHDR whose recorded length is 1 GiB.
+Bytes png_with_huge_chunk(const char* type) {
+  fx::PngSpec s{1, 1, 6};
+  s.samples.assign(4, 0x55);
+  Bytes f = fx::write_png(s);
+  const std::size_t behind_ihdr = 8 + 25;
+  Bytes chunk(8, 0);
+  put_be32(chunk, 0, 0x40000003);
+  std::copy_n(type, 4, chunk.begin() + 4);
+  f.insert(f.begin() + std::ptrdiff_t(behind_ihdr), chunk.begin(), chunk.end());
+  return f;
+}
+
 // The JPEG with its frame header's size replaced.
 Bytes jpeg_declaring(std::uint16_t width, std::uint16_t height, int components) {
   const Bytes samples(std::size_t{64} * components, 0x40);
@@ -153,6 +167,7 @@ TEST(DecodeBounds, TinyFilesDeclaringHugeSizesAreRefusedCheaply) {
   }();
   const Bytes png_rgba = png_declaring(8192, 8192, 6);
   const Bytes png_grey = png_declaring(8192, 8192, 0);
+  const Bytes png_splt = png_with_huge_chunk("sPLT");
   const Bytes jpeg_grey = jpeg_declaring(8192, 8192, 1);
   const Bytes jpeg_colour = jpeg_declaring(8192, 8192, 3);
   const Bytes gif_screen = [] {
@@ -189,6 +204,7 @@ TEST(DecodeBounds, TinyFilesDeclaringHugeSizesAreRefusedCheaply) {
       {"bmp unsupported depth", with(decode_bmp, bmp_odd_depth), {100091}, {}},
       {"png rgba", with(decode_png, png_rgba), {100200}, {}},
       {"png grey", with(decode_png, png_grey), {100200}, {}},
+      {"png sPLT of 1 GiB", with(decode_png, png_splt), {100200}, {}},
       // JPEG and GIF failures are reported by the caller (100210, 100215).
       {"jpeg grey", with(decode_jpeg, jpeg_grey), {}, {}},
       {"jpeg colour", with(decode_jpeg, jpeg_colour), {}, {}},
