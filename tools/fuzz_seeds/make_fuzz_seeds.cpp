@@ -134,8 +134,16 @@ void scripts(Seeds& s) {
     const std::string file = name.substr(name.find('\\') + 1);
     const std::string stem = file.substr(0, file.find('.'));
     const std::string target = stem.rfind("qst0", 0) == 0 ? "fuzz_vm_script" : "fuzz_vm_" + stem;
-    s.put(target, file, bytes);
+    if (stem != "qsv") s.put(target, file, bytes);
   }
+  // The game's own declarations (every system variable, large arrays among
+  // them) would make each input slow: a few of each kind instead.
+  qbn_writer::DeclarationFile declarations;
+  declarations.records = {
+      {2, 0, 1, 1500, 1, {3}, std::nullopt, 9, 0, {}},
+      {2, 0, 0, 1501, 3, {}, std::nullopt, 0, 0, qbn_writer::text_expression("\"zero\"")},
+      {1, 0, 0, 1502, 2, {}, std::nullopt, 0, 0.25, {}}};
+  s.put("fuzz_vm_qsv", "qsv.qbn", qbn_writer::write_declaration_file(declarations));
 
   using qbn_writer::ExpressionAssembler;
   const Bytes one = ExpressionAssembler().long_number(1).bytes();
