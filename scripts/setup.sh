@@ -83,11 +83,25 @@ case "$mode" in
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DMIRETA_FUZZ=ON -DMIRETA_WERROR=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$jobs" --target fuzz_all
+    # Each target starts from its seeds in fuzz/corpus/<target>/ (written by
+    # mireta-fuzz-seeds; new inputs go to a scratch folder, the seeds stay as
+    # they are). The memory limits follow the decoders' own: the largest
+    # picture's buffer (8192 x 8192 x 4 bytes, 256 MiB) is the largest single
+    # allocation any input may cause, so more is a failure, not flakiness.
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p build-fuzz/artifacts
     for target in build-fuzz/fuzz/*/*; do
       [ -f "$target" ] && [ -x "$target" ] || continue
-      echo "== $(basename "$target")"
-      "$target" -max_total_time="${FUZZ_SECONDS:-10}" -print_final_stats=0 >/dev/null 2>&1 \
-        || { echo "fuzz target $target failed"; exit 1; }
+      name=$(basename "$target")
+      echo "== $name"
+      seeds=()
+      [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+      mkdir -p "$scratch/$name"
+      "$target" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 -malloc_limit_mb=320 \
+        -print_final_stats=0 -artifact_prefix="build-fuzz/artifacts/$name-" "$scratch/$name" "${seeds[@]}" \
+        >"$scratch/$name.log" 2>&1 \
+        || { tail -n 40 "$scratch/$name.log"; echo "fuzz target $target failed (input kept in build-fuzz/artifacts/)"; exit 1; }
     done
     ;;
   *)

@@ -1,13 +1,17 @@
 // Composition of a 1280x720 scene (opaque background, four 256x256 sprites
 // with alpha, a half-transparent message window) full-frame and after one
 // sprite moved, with 1 and 2 workers; beside memcpy of one frame and pixman
-// compositing the same layers with PIXMAN_OP_OVER.
+// compositing the same layers with PIXMAN_OP_OVER. The full frame is also
+// composed while a thread of the benchmark's own spins all the time, as
+// another program would keep a core busy: 2 workers should then cost no
+// more than 1.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "base/messages.h"
@@ -62,6 +66,23 @@ struct Scene {
   }
 };
 
+// Keeps one core busy for as long as it lives.
+class Spinner {
+ public:
+  Spinner()
+      : thread_([this] {
+          while (!stop_.load(std::memory_order_relaxed)) benchmark::ClobberMemory();
+        }) {}
+  ~Spinner() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 void compose(benchmark::State& state, bool moving) {
   mireta::platform::RecordingMessageSink sink;
   std::atomic<std::uint8_t> quit{0};
@@ -93,7 +114,12 @@ void BM_ComposeFullFrame(benchmark::State& state) {
 void BM_ComposeMovingSprite(benchmark::State& state) {
   compose(state, true);
 }
+void BM_ComposeFullFrameBusy(benchmark::State& state) {
+  Spinner other_program;
+  compose(state, false);
+}
 BENCHMARK(BM_ComposeFullFrame)->Arg(1)->Arg(2)->UseRealTime();
+BENCHMARK(BM_ComposeFullFrameBusy)->Arg(1)->Arg(2)->UseRealTime();
 BENCHMARK(BM_ComposeMovingSprite)->Arg(1)->Arg(2)->UseRealTime();
 
 void BM_MemcpyOneFrame(benchmark::State& state) {

@@ -4,6 +4,7 @@
 // every field the loader and the interpreter check comes from the input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -62,44 +63,81 @@ struct Host final : vm::InterpreterHost {
   void set_restart(bool) override {}
 };
 
+// A small screen: the scripts' layers have their own sizes, and a large
+// start-up layer set would only cost time per input.
+constexpr std::int32_t kScreenWidth = 64;
+constexpr std::int32_t kScreenHeight = 48;
+
+// One program for the whole process, loaded once from the compiled data
+// files of a small game held in memory; script 0 is each input's. Between
+// inputs the program and the messages are reset to their start-up state;
+// the object trees and the interpreter are made anew (both small).
+class World {
+ public:
+  World() {
+    options_.commands = qbn_writer::standard_command_definitions();
+    options_.highest_variable = 1100;
+    options_.labels = {{"L1", 1, 0, 0, 0}, {"L2", 2, 0, 1, 1}};
+    auto files = qbn_writer::minimal_game_files(options_);
+    script_name_ = files.back().first;
+    for (auto& [name, bytes] : files) files_[name] = std::move(bytes);
+    program_ = std::make_unique<vm::CompiledProgram>(
+        [this](std::string_view name) { return read(name); }, messages_, options_.script_key);
+    image::ObjectTrees trees;
+    trees.create(kScreenWidth, kScreenHeight, messages_);
+    Host host;
+    vm::Interpreter interpreter(*program_, messages_, host, trees, quit_);
+    program_->set_text_evaluator(interpreter.declaration_text_evaluator());
+    if (!program_->load_all()) std::abort();
+  }
+
+  // Runs `script` as script 0 from the program's start.
+  void run(const qbn_writer::ScriptFile& script) {
+    files_[script_name_] = qbn_writer::write_script_file(script, options_.script_key);
+    sink_.shown.clear();
+    quit_ = 0;
+    messages_.start_new_run();
+    image::ObjectTrees trees;
+    if (!trees.create(kScreenWidth, kScreenHeight, messages_)) return;
+    Host host;
+    vm::Interpreter interpreter(*program_, messages_, host, trees, quit_);
+    program_->set_text_evaluator(interpreter.declaration_text_evaluator());
+    if (!program_->restart()) return;
+    const std::int32_t start = program_->find_label("SYSTEM_START");
+    if (start < 0 || !interpreter.start_system(program_->labels()[static_cast<std::size_t>(start)]))
+      return;
+    interpreter.set_command_limit(2000);
+    for (int frame = 0; frame < 8 && quit_ == 0; ++frame) {
+      ++host.counter;
+      interpreter.run_pass();
+      host.now += 16;
+    }
+  }
+
+ private:
+  std::optional<std::vector<std::uint8_t>> read(std::string_view name) const {
+    auto it = files_.find(name);
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  qbn_writer::MinimalGameOptions options_;
+  std::map<std::string, std::vector<std::uint8_t>, std::less<>> files_;
+  std::string script_name_;
+  platform::RecordingMessageSink sink_;
+  std::atomic<std::uint8_t> quit_{0};
+  Messages messages_{sink_, quit_};
+  std::unique_ptr<vm::CompiledProgram> program_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static World world;
   Input in(data, size);
-  qbn_writer::MinimalGameOptions options;
-  options.commands = qbn_writer::standard_command_definitions();
-  options.highest_variable = 1100;
-  options.labels = {{"L1", 1, 0, 0, 0}, {"L2", 2, 0, 1, 1}};
   qbn_writer::ScriptFile script;
   for (int i = 0; i < 40 && !in.empty(); ++i) script.commands.push_back(read_command(in));
   if (script.commands.size() < 3) return 0;
-  options.scripts = {script};
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  for (auto& [name, bytes] : qbn_writer::minimal_game_files(options)) files[name] = bytes;
-
-  platform::RecordingMessageSink sink;
-  std::atomic<std::uint8_t> quit{0};
-  Messages messages(sink, quit);
-  auto reader = [&files](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-    auto it = files.find(std::string(name));
-    if (it == files.end()) return std::nullopt;
-    return it->second;
-  };
-  vm::CompiledProgram program(reader, messages, options.script_key);
-  image::ObjectTrees trees;
-  trees.create(640, 480, messages);
-  Host host;
-  vm::Interpreter interpreter(program, messages, host, trees, quit);
-  program.set_text_evaluator(interpreter.declaration_text_evaluator());
-  if (!program.load_all()) return 0;
-  if (!interpreter.start_system(
-          program.labels()[static_cast<std::size_t>(program.find_label("SYSTEM_START"))]))
-    return 0;
-  interpreter.set_command_limit(2000);
-  for (int frame = 0; frame < 8 && quit == 0; ++frame) {
-    ++host.counter;
-    interpreter.run_pass();
-    host.now += 16;
-  }
+  world.run(script);
   return 0;
 }

@@ -2,6 +2,7 @@
 // and applied, or refused with the task unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -48,6 +49,50 @@ std::map<std::string, std::vector<std::uint8_t>> game() {
   return files;
 }
 
+// One program for the whole process, loaded once; between inputs it and the
+// messages go back to their start-up state, and the object trees (a small
+// screen) and the interpreter are made anew.
+class World {
+ public:
+  World()
+      : files_(game()),
+        program_([this](std::string_view name) { return read(name); }, messages_,
+                 qbn_writer::MinimalGameOptions{}.script_key) {
+    if (!program_.load_all()) std::abort();
+  }
+
+  void run(const std::string& text) {
+    sink_.shown.clear();
+    quit_ = 0;
+    messages_.start_new_run();
+    image::ObjectTrees trees;
+    if (!trees.create(64, 48, messages_)) return;
+    Host host;
+    vm::Interpreter interpreter(program_, messages_, host, trees, quit_);
+    if (!program_.restart()) return;
+    interpreter.start_system(program_.labels()[0]);
+    interpreter.variables().table()[1000].texts.at(0) = text;
+    interpreter.set_command_limit(200);
+    for (int frame = 0; frame < 4 && quit_ == 0; ++frame) {
+      ++host.counter;
+      interpreter.run_pass();
+    }
+  }
+
+ private:
+  std::optional<std::vector<std::uint8_t>> read(std::string_view name) const {
+    auto it = files_.find(std::string(name));
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+  }
+
+  std::map<std::string, std::vector<std::uint8_t>> files_;
+  platform::RecordingMessageSink sink_;
+  std::atomic<std::uint8_t> quit_{0};
+  Messages messages_{sink_, quit_};
+  vm::CompiledProgram program_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,27 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vm::TaskRecord task;
     (void)vm::write_task_state(task, state->script_name);
   }
-  static const auto files = game();
-  platform::RecordingMessageSink sink;
-  std::atomic<std::uint8_t> quit{0};
-  Messages messages(sink, quit);
-  auto reader = [](std::string_view name) -> std::optional<std::vector<std::uint8_t>> {
-    auto it = files.find(std::string(name));
-    if (it == files.end()) return std::nullopt;
-    return it->second;
-  };
-  vm::CompiledProgram program(reader, messages, qbn_writer::MinimalGameOptions{}.script_key);
-  image::ObjectTrees trees;
-  trees.create(640, 480, messages);
-  Host host;
-  vm::Interpreter interpreter(program, messages, host, trees, quit);
-  if (!program.load_all()) return 0;
-  interpreter.start_system(program.labels()[0]);
-  interpreter.variables().table()[1000].texts.at(0) = text;
-  interpreter.set_command_limit(200);
-  for (int frame = 0; frame < 4 && quit == 0; ++frame) {
-    ++host.counter;
-    interpreter.run_pass();
-  }
+  static World world;
+  world.run(text);
   return 0;
 }

@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const std::uint8_t> bytes(data, size);
   auto decls = mireta::vm::parse_variable_declarations(bytes, quiet.messages);
   if (decls) {
-    mireta::vm::VariableTable table(2048);
+    // One table for the process, cleared per input: a fresh one of 2048
+    // records cost more than the rest of an input.
+    static mireta::vm::VariableTable table(2048);
+    table.clear_all();
     (void)mireta::vm::apply_declarations(table, *decls, {true, std::nullopt},
                                          mireta::vm::evaluate_constant_text, quiet.messages);
     (void)mireta::vm::variables_to_json(table);

@@ -69,6 +69,13 @@ class Messages {
   // The text a number shows: built-in first, then qse.qbn, else the internal-error text.
   std::string_view lookup(std::uint32_t number) const;
   bool dialog_shown() const { return dialog_shown_; }
+  // Forgets what this run reported (the dialog shown, a fatal message, the
+  // error position), for a program that runs again from its start.
+  void start_new_run() {
+    dialog_shown_ = false;
+    fatal_raised_ = false;
+    error_position_.reset();
+  }
   // True once any fatal numbered message was raised in this run.
   bool fatal_raised() const { return fatal_raised_; }
   const std::optional<ScriptPosition>& error_position() const { return error_position_; }

@@ -18,22 +18,67 @@ unsigned worker_count(unsigned processors, unsigned max_workers) {
   return std::min(max_workers, std::max(1u, processors));
 }
 
+namespace {
+
+constexpr std::int32_t kChunksPerWorker = 8;
+
+// Cursor layout: generation in the top 16 bits, next chunk in the middle 24,
+// chunk count in the low 24.
+constexpr std::uint64_t kCountBits = 24;
+constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kCountBits) - 1;
+
+constexpr std::uint64_t pack(std::uint64_t generation, std::uint64_t next, std::uint64_t count) {
+  return generation << (2 * kCountBits) | next << kCountBits | count;
+}
+constexpr std::uint64_t next_of(std::uint64_t c) {
+  return (c >> kCountBits) & kFieldMask;
+}
+constexpr std::uint64_t count_of(std::uint64_t c) {
+  return c & kFieldMask;
+}
+constexpr std::uint64_t generation_of(std::uint64_t c) {
+  return c >> (2 * kCountBits);
+}
+
+// A worker stays awake this long after a job: a frame's compose jobs come
+// back to back. Short, so that an idle worker does not take a busy core's
+// time from the thread that has the work.
+constexpr std::chrono::microseconds kWorkerSpin{50};
+
+// Jobs in a row that no thread joined before the caller was done, before
+// the threads are left asleep; and how many jobs they first sleep through
+// (doubling while they keep arriving late, up to the last).
+constexpr unsigned kLateJobsBeforeInline = 3;
+constexpr std::uint32_t kFirstInlineJobs = 16;
+constexpr std::uint32_t kMostInlineJobs = 1024;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+std::int32_t chunk_rows(std::int32_t rows, unsigned workers) {
+  const std::int64_t chunks = std::int64_t{kChunksPerWorker} * std::max(1u, workers);
+  return static_cast<std::int32_t>(std::max<std::int64_t>(1, (rows + chunks - 1) / chunks));
+}
+
 WorkerPool::WorkerPool(unsigned workers, std::function<bool(unsigned)> may_start) {
   for (unsigned i = 0; i < workers; ++i) {
     if (may_start && !may_start(i)) continue;
-    auto w = std::make_unique<Worker>();
-    if (workers_.empty()) {  // the first share is the caller's own: no thread
-      workers_.push_back(std::move(w));
+    if (live_ == 0) {  // the first worker is the caller: no thread
+      live_ = 1;
       continue;
     }
     try {
-      Worker& ref = *w;
-      const auto index = static_cast<unsigned>(workers_.size());
-      w->thread = std::thread([this, &ref, index] { worker_loop(ref, index); });
+      const unsigned index = live_;
+      threads_.emplace_back([this, index] { worker_loop(index); });
     } catch (const std::system_error&) {
-      continue;  // a worker that never started is not waited for
+      continue;  // a worker that never started is not counted
     }
-    workers_.push_back(std::move(w));
+    ++live_;
   }
 }
 
@@ -41,81 +86,93 @@ WorkerPool::~WorkerPool() {
   stop();
 }
 
-namespace {
-
-// Waits until `value` differs from `old`: spins for about `spin` first (a
-// job that follows at once is taken without a sleep), then sleeps on it.
-std::uint32_t wait_for_change(const std::atomic<std::uint32_t>& value, std::uint32_t old,
-                              std::chrono::microseconds spin) {
-  const auto until = std::chrono::steady_clock::now() + spin;
-  for (unsigned i = 1;; ++i) {
-    const std::uint32_t now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-  }
+std::uint32_t WorkerPool::take_chunks(unsigned worker) {
+  std::uint32_t taken = 0;
+  std::uint64_t c = cursor_.load(std::memory_order_acquire);
   for (;;) {
-    value.wait(old, std::memory_order_acquire);
-    const std::uint32_t now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
+    if (next_of(c) >= count_of(c)) return taken;
+    if (!cursor_.compare_exchange_weak(c, c + (std::uint64_t{1} << kCountBits),
+                                       std::memory_order_acq_rel, std::memory_order_acquire))
+      continue;
+    // The chunk is ours: the job's fields stay as they are until it is done.
+    const std::int64_t first = begin_ + static_cast<std::int64_t>(next_of(c)) * chunk_;
+    const RowRange rows{static_cast<std::int32_t>(first),
+                        static_cast<std::int32_t>(std::min<std::int64_t>(end_, first + chunk_))};
+    (*job_)(worker, rows);
+    ++taken;
+    chunks_done_.fetch_add(1, std::memory_order_acq_rel);
+    c = cursor_.load(std::memory_order_acquire);
   }
 }
 
-// A frame's compose jobs come back to back: a worker stays awake this long
-// after a job. The caller waits this long for the other workers' rows
-// before it sleeps.
-constexpr std::chrono::microseconds kWorkerSpin{200};
-constexpr std::chrono::microseconds kCallerSpin{2000};
-
-}  // namespace
-
-void WorkerPool::worker_loop(Worker& w, unsigned index) {
+void WorkerPool::worker_loop(unsigned index) {
   std::uint32_t seen = 0;
   for (;;) {
-    seen = wait_for_change(w.start, seen, kWorkerSpin);
-    if (stop_) break;
-    (*job_)(index, w.rows);
-    w.done.store(seen, std::memory_order_release);
-    w.done.notify_one();
+    const auto until = std::chrono::steady_clock::now() + kWorkerSpin;
+    std::uint32_t now = epoch_.load(std::memory_order_acquire);
+    for (unsigned i = 1; now == seen; ++i) {
+      pause();
+      if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        epoch_.wait(seen, std::memory_order_seq_cst);
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+      }
+      now = epoch_.load(std::memory_order_acquire);
+    }
+    seen = now;
+    if (stop_.load(std::memory_order_acquire)) return;
+    take_chunks(index);
   }
 }
 
 void WorkerPool::run_job(std::int32_t begin, std::int32_t end, const RowJob& job) {
   if (end <= begin) return;
-  const auto n = static_cast<unsigned>(workers_.size());
-  if (n <= 1) {  // one worker: the same rows on the caller, without two thread switches
+  const bool wake = !threads_.empty() && inline_jobs_left_ == 0;
+  if (inline_jobs_left_ > 0) --inline_jobs_left_;
+  if (!wake) {  // the same rows on the caller, without waking anybody
     job(0, {begin, end});
     return;
   }
-  // The caller works the first share instead of idling while the others
-  // run: one thread fewer to wake per job, and no core left waiting.
+  const std::int32_t rows = end - begin;
   job_ = &job;
-  for (unsigned i = 1; i < n; ++i) {
-    Worker& w = *workers_[i];
-    w.rows = worker_rows(begin, end, i, n);
-    w.start.fetch_add(1, std::memory_order_release);
-    w.start.notify_one();
-  }
-  job(0, worker_rows(begin, end, 0, n));
-  for (unsigned i = 1; i < n; ++i) {
-    Worker& w = *workers_[i];
-    const std::uint32_t target = w.start.load(std::memory_order_relaxed);
-    std::uint32_t finished = w.done.load(std::memory_order_acquire);
-    while (finished != target) finished = wait_for_change(w.done, finished, kCallerSpin);
+  begin_ = begin;
+  end_ = end;
+  chunk_ = chunk_rows(rows, live_);
+  const std::uint64_t count = static_cast<std::uint64_t>((rows + chunk_ - 1) / chunk_);
+  chunks_done_.store(0, std::memory_order_relaxed);
+  const std::uint64_t generation = generation_of(cursor_.load(std::memory_order_relaxed)) + 1;
+  cursor_.store(pack(generation & 0xFFFF, 0, count), std::memory_order_release);
+  epoch_.fetch_add(1, std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) > 0) epoch_.notify_all();
+
+  const std::uint32_t own = take_chunks(0);
+  // What is left are chunks that running workers have claimed: short waits.
+  for (unsigned i = 1; chunks_done_.load(std::memory_order_acquire) != count; ++i) {
+    if (i % 64 == 0)
+      std::this_thread::yield();
+    else
+      pause();
   }
   job_ = nullptr;
+
+  if (own < count || count < 2) {
+    late_jobs_ = 0;
+    inline_backoff_ = 0;
+  } else if (++late_jobs_ >= kLateJobsBeforeInline) {
+    late_jobs_ = 0;
+    inline_backoff_ =
+        inline_backoff_ == 0 ? kFirstInlineJobs : std::min(inline_backoff_ * 2, kMostInlineJobs);
+    inline_jobs_left_ = inline_backoff_;
+  }
 }
 
 void WorkerPool::stop() {
-  stop_ = true;
-  for (auto& w : workers_) {
-    if (!w->thread.joinable()) continue;
-    w->start.fetch_add(1, std::memory_order_release);
-    w->start.notify_one();
-  }
-  for (auto& w : workers_) {
-    if (w->thread.joinable()) w->thread.join();
-  }
-  workers_.clear();
+  stop_.store(true, std::memory_order_release);
+  epoch_.fetch_add(1, std::memory_order_seq_cst);
+  epoch_.notify_all();
+  for (auto& t : threads_) t.join();
+  threads_.clear();
+  live_ = 0;
 }
 
 }  // namespace mireta::display

@@ -1,7 +1,10 @@
-// The pixel workers: one per core (capped), each handed a contiguous range
-// of rows per job. The calling thread is worker 0 and works its own range;
-// the others are threads. Only one job is in flight at a time; the caller
-// waits until every worker has finished its range.
+// The pixel workers: one per core (capped). A job's rows are handed out in
+// small chunks from one shared counter; the calling thread takes chunks too,
+// so a job finishes on the caller alone when no worker comes in time, and a
+// worker that arrives late finds nothing left and is not waited for. Only
+// one job is in flight at a time. Every row is run exactly once, by whoever
+// claims its chunk, so the result does not depend on the number of workers
+// as long as rows are independent.
 #pragma once
 
 #include <atomic>
@@ -13,7 +16,7 @@
 
 namespace mireta::display {
 
-// Rows [begin, end) of one worker's share.
+// Rows [begin, end) of one share.
 struct RowRange {
   std::int32_t begin = 0;
   std::int32_t end = 0;
@@ -26,40 +29,60 @@ RowRange worker_rows(std::int32_t begin, std::int32_t end, unsigned worker, unsi
 // min(max_workers, max(1, processors)).
 unsigned worker_count(unsigned processors, unsigned max_workers);
 
+// Rows per chunk of a job of `rows` rows among `workers`: about eight chunks
+// per worker, so that a late worker costs at most a small part of the job.
+std::int32_t chunk_rows(std::int32_t rows, unsigned workers);
+
+// `worker` is 0 for the calling thread and 1.. for the pool's threads.
 using RowJob = std::function<void(unsigned worker, RowRange rows)>;
 
 class WorkerPool {
  public:
-  // Starts up to `workers` threads. `may_start` (tests) can refuse a
-  // thread as if its creation failed; such workers are not counted.
+  // Starts up to `workers` - 1 threads (the caller is the first worker).
+  // `may_start` (tests) can refuse a worker as if its thread could not be
+  // created; such workers are not counted.
   explicit WorkerPool(unsigned workers, std::function<bool(unsigned)> may_start = {});
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Splits rows [begin, end) among the live workers and waits for all of
-  // them; with one live worker or none the caller runs the whole range itself.
+  // Runs rows [begin, end) in chunks on the caller and whichever workers
+  // come, and returns once every row is done.
   void run_job(std::int32_t begin, std::int32_t end, const RowJob& job);
   // Stops and joins every worker; later jobs run inline.
   void stop();
-  unsigned live_workers() const { return static_cast<unsigned>(workers_.size()); }
+  unsigned live_workers() const { return live_; }
 
  private:
-  // Job hand-over by generation numbers: the caller bumps `start`, the
-  // worker copies it into `done` when its rows are finished. Both sides spin
-  // briefly before sleeping, since waking a sleeping thread costs more than
-  // a whole small job on some machines.
-  struct Worker {
-    std::atomic<std::uint32_t> start{0};
-    std::atomic<std::uint32_t> done{0};
-    RowRange rows;
-    std::thread thread;
-  };
-  void worker_loop(Worker& w, unsigned index);
+  void worker_loop(unsigned index);
+  // Runs chunks of the published job until none is left; the chunks run.
+  std::uint32_t take_chunks(unsigned worker);
 
-  std::vector<std::unique_ptr<Worker>> workers_;
+  // The job in flight, packed so that one compare-and-swap claims a chunk
+  // of exactly the job it belongs to: generation (16 bits), next chunk
+  // (24 bits), chunk count (24 bits). The plain fields below are written
+  // before the cursor is published and read only by a thread that claimed a
+  // chunk, which the caller waits for before it writes them again.
+  std::atomic<std::uint64_t> cursor_{0};
+  std::atomic<std::uint32_t> chunks_done_{0};
   const RowJob* job_ = nullptr;
+  std::int32_t begin_ = 0;
+  std::int32_t end_ = 0;
+  std::int32_t chunk_ = 1;
+
+  // Wake-up of sleeping workers: bumped once per job.
+  std::atomic<std::uint32_t> epoch_{0};
+  std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<bool> stop_{false};
+
+  // Jobs that the threads did not join in time; after a few in a row they
+  // are not woken for a while (doubling while it goes on), then tried again.
+  unsigned late_jobs_ = 0;
+  std::uint32_t inline_jobs_left_ = 0;
+  std::uint32_t inline_backoff_ = 0;
+
+  unsigned live_ = 0;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace mireta::display

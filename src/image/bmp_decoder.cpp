@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/byte_reader.h"
+#include "base/expansion_limits.h"
 #include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
@@ -84,7 +85,16 @@ bool supported_depth(int bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
 }
 
-bool check_header(ByteReader& r, const BmpHeader& h, std::string_view name, Messages& messages) {
+// Rows a cut file does not hold stay zero, but a picture larger than any
+// compressed data of the file's size could stand for is damage: BMP rows are
+// never compressed, so an honest file holds at least a 32nd of its picture.
+bool size_fits_file(const BmpHeader& h, std::size_t file_size) {
+  return std::uint64_t{4} * std::uint64_t(h.width) * std::uint64_t(h.height) <=
+         max_inflated_size(file_size);
+}
+
+bool check_header(ByteReader& r, const BmpHeader& h, std::size_t file_size, std::string_view name,
+                  Messages& messages) {
   if (!r.ok() || h.pixel_offset <= 10) {
     messages.show_message_args(msg::kBmpBadPixelOffset, true, name);
     return false;
@@ -95,6 +105,10 @@ bool check_header(ByteReader& r, const BmpHeader& h, std::string_view name, Mess
   }
   if (h.height < 0) {
     messages.show_message_args(msg::kBmpTopDown, true, name);
+    return false;
+  }
+  if (!size_fits_file(h, file_size)) {
+    messages.show_message_args(msg::kPictureTooLarge, true, name);
     return false;
   }
   if ((h.bits == 8 || h.bits == 4) && h.compression != 0) {
@@ -114,7 +128,7 @@ int decode_bmp(std::span<const std::uint8_t> file, PixelImage& image, std::strin
   }
   ByteReader r(file);
   const BmpHeader h = read_header(r);
-  if (!check_header(r, h, file_name, messages)) return 1;
+  if (!check_header(r, h, file.size(), file_name, messages)) return 1;
   if (!allocate_pixels(image, h.width, h.height, file_name, messages)) return 1;
   image.width = h.width;
   image.height = h.height;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/byte_reader.h"
+#include "base/expansion_limits.h"
 #include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/gif_lzw.h"
@@ -101,6 +102,8 @@ bool read_image(ByteReader& r, GifState& s, GifFrameTable& table) {
   if (!read_sub_blocks(r, data)) return false;
   if (f.width > kMaxImageSide || f.height > kMaxImageSide) return false;
   const std::size_t area = std::size_t(f.width) * f.height;
+  // More indices than the image data could decode to: damage.
+  if (area > data.size() * kMaxLzwRatio) return false;
   // Images past the count or the index budget are skipped, not recorded.
   if (table.frames.size() >= kMaxGifFrames || area > kMaxGifIndexBytes - table.index_bytes)
     return true;
@@ -163,6 +166,8 @@ int decode_gif(std::span<const std::uint8_t> file, PixelImage& image, std::strin
     messages.show_message_args(msg::kPictureTooLarge, true, file_name);
     return 1;
   }
+  // No image of the file can cover more of the screen than its data decodes to.
+  if (std::uint64_t(width) * std::uint64_t(height) > file.size() * kMaxLzwRatio) return 1;
   GifState state;
   if (flags & 0x80) state.palette = read_palette(r, flags);
   auto table = std::make_unique<GifFrameTable>();

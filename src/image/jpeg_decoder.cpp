@@ -1,5 +1,6 @@
 // JPEG through libjpeg-turbo's libjpeg API, read from memory. Library errors
 // jump back to the one C-style function that holds the decompressor.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "base/expansion_limits.h"
 #include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
@@ -68,6 +70,18 @@ void prepare(jpeg_decompress_struct* cinfo, jpeg_source_mgr* src, const JpegRun*
   cinfo->src = src;
 }
 
+// Every 8 x 8 block of a component needs at least one bit of entropy-coded
+// data for its DC value, so the file's bits bound the blocks of its largest
+// component.
+bool blocks_fit_data(const jpeg_decompress_struct& cinfo, std::size_t file_size) {
+  std::uint64_t most = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    const jpeg_component_info& c = cinfo.comp_info[i];
+    most = std::max(most, std::uint64_t{c.width_in_blocks} * c.height_in_blocks);
+  }
+  return most <= std::uint64_t{file_size} * 8;
+}
+
 // 0 success, 1 failure.
 int run_jpeg(const JpegRun* run) {
   jpeg_decompress_struct cinfo;
@@ -85,6 +99,13 @@ int run_jpeg(const JpegRun* run) {
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.num_components == 3) cinfo.out_color_space = JCS_EXT_BGRA;
   jpeg_calc_output_dimensions(&cinfo);
+  // Oversize pictures are reported by the allocation below.
+  const bool within_limits =
+      cinfo.output_width <= kMaxImageSide && cinfo.output_height <= kMaxImageSide;
+  if (within_limits && !blocks_fit_data(cinfo, run->size)) {
+    jpeg_destroy_decompress(&cinfo);
+    return 1;
+  }
   const int components = cinfo.out_color_components;
   std::uint8_t* first =
       (components == 4 && cinfo.out_color_space == JCS_EXT_BGRA) || components == 1

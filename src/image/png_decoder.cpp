@@ -2,9 +2,12 @@
 // in one C-style function with no C++ objects alive across setjmp.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
+#include "base/expansion_limits.h"
 #include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
@@ -20,6 +23,7 @@ struct PngRead {
   std::uint8_t* (*allocate)(void* context, std::uint32_t width, std::uint32_t height);
   void* context;
   int colour_type;
+  std::uint64_t allocation_limit;  // largest buffer libpng may have
 };
 
 void read_bytes(png_structp png, png_bytep out, png_size_t n) {
@@ -27,6 +31,38 @@ void read_bytes(png_structp png, png_bytep out, png_size_t n) {
   if (n > state->size - state->pos) png_error(png, "read past the end of the data");
   std::memcpy(out, state->data + state->pos, n);
   state->pos += n;
+}
+
+// libpng's own memory goes through operator new like the rest of the
+// engine's, one buffer at most `*limit` bytes (png_get_mem_ptr): libpng
+// sizes some chunk buffers by the chunk's recorded length before reading it.
+png_voidp allocate_memory(png_structp png, png_alloc_size_t size) {
+  const auto* limit = static_cast<const std::uint64_t*>(png_get_mem_ptr(png));
+  if (limit != nullptr && size > *limit) return nullptr;
+  return ::operator new(size, std::nothrow);
+}
+void free_memory(png_structp, png_voidp p) {
+  ::operator delete(p);
+}
+
+// The fewest bytes of inflated image data that hold every pixel of the
+// header's picture (filter bytes not counted).
+std::uint64_t least_image_data(png_structp png, png_infop info) {
+  const std::uint64_t bits_per_pixel =
+      std::uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
+  return std::uint64_t{png_get_image_width(png, info)} * png_get_image_height(png, info) *
+         bits_per_pixel / 8;
+}
+
+// libpng's own limit on one chunk's buffer; it is lowered further to what the
+// file could inflate to.
+constexpr std::uint64_t kLibraryChunkLimit = PNG_USER_CHUNK_MALLOC_MAX;
+// Besides chunk buffers libpng allocates its structures and a few rows: the
+// widest row (8192 pixels of 16-bit RGBA, 64 KiB) with room to spare.
+constexpr std::uint64_t kLibraryRowAllowance = std::uint64_t{256} << 10;
+
+std::uint64_t chunk_limit(std::size_t file_size) {
+  return std::min(max_inflated_size(file_size), kLibraryChunkLimit);
 }
 
 void ignore_warning(png_structp, png_const_charp) {}
@@ -52,8 +88,10 @@ void set_transforms(png_structp png, png_infop info) {
 
 // 0 success, 1 libpng error or stopped by the allocator, 2 no structures.
 int run_png(PngRead* state) {
+  state->allocation_limit = chunk_limit(state->size) + kLibraryRowAllowance;
   png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error, ignore_warning);
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, jump_on_error, ignore_warning,
+                               &state->allocation_limit, allocate_memory, free_memory);
   if (png == nullptr) return 2;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -65,7 +103,17 @@ int run_png(PngRead* state) {
     return 1;
   }
   png_set_read_fn(png, state, read_bytes);
+  png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(chunk_limit(state->size)));
   png_read_info(png, info);
+  // A header declaring more pixels than the file's data could inflate to
+  // fails here, before the picture is allocated.
+  // Oversize pictures are reported by the allocation below.
+  const bool within_limits = png_get_image_width(png, info) <= kMaxImageSide &&
+                             png_get_image_height(png, info) <= kMaxImageSide;
+  if (within_limits && least_image_data(png, info) > max_inflated_size(state->size)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 1;
+  }
   state->colour_type = png_get_color_type(png, info);
   set_transforms(png, info);
   const int passes = png_set_interlace_handling(png);
@@ -115,7 +163,7 @@ std::uint8_t* allocate_target(void* context, std::uint32_t width, std::uint32_t 
 int decode_png(std::span<const std::uint8_t> file, PixelImage& image, std::string_view file_name,
                Messages& messages) {
   PngTarget target{&image, file_name, &messages};
-  PngRead state{file.data(), file.size(), 0, allocate_target, &target, 0};
+  PngRead state{file.data(), file.size(), 0, allocate_target, &target, 0, 0};
   const int result = run_png(&state);
   if (result != 0) {
     if (!target.refused) messages.show_message(msg::kPngFailed, true);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/byte_reader.h"
+#include "base/expansion_limits.h"
 #include "base/message_numbers.h"
 #include "base/messages.h"
 #include "image/decoders.h"
@@ -45,12 +46,15 @@ void file_check_error(Messages& messages) {
   messages.message_box("", "File Check Error.");
 }
 
-// True when the recorded sizes fit the file and the pixel buffer.
+// True when the recorded sizes fit the file and the pixel buffer, and each
+// part's packed bytes could inflate to its size.
 bool parts_fit(const QcgHeader& h, std::size_t file_size) {
   const std::uint64_t pixels = std::uint64_t{4} * std::uint64_t(h.width) * std::uint64_t(h.height);
   const std::uint64_t packed = std::uint64_t{h.part1_packed} + h.part2_packed;
   return std::uint64_t{h.part1_size} + h.part2_size == pixels &&
-         packed <= file_size - qcg::kHeaderSize;
+         packed <= file_size - qcg::kHeaderSize &&
+         h.part1_size <= max_inflated_size(h.part1_packed) &&
+         h.part2_size <= max_inflated_size(h.part2_packed);
 }
 
 bool inflate_part(const std::uint8_t* in, std::size_t in_size, std::uint8_t* out,
@@ -97,9 +101,13 @@ int decode_qcg(std::span<const std::uint8_t> file, PixelImage& image, std::strin
     return 1;
   }
   const std::size_t pixel_bytes = std::size_t{4} * h.width * h.height;
-  const bool raw_fits = file.size() - qcg::kHeaderSize >= pixel_bytes;
+  const std::size_t data_bytes = file.size() - qcg::kHeaderSize;
+  const bool raw_fits = data_bytes >= pixel_bytes;
+  // An unknown compression decodes nothing, but no data of the file's size
+  // could stand for a larger picture either.
+  const bool other_fits = pixel_bytes <= max_inflated_size(data_bytes);
   if ((h.compression == qcg::kRaw && !raw_fits) ||
-      (h.compression == qcg::kZlibTwoParts && !parts_fit(h, file.size()))) {
+      (h.compression == qcg::kZlibTwoParts && !parts_fit(h, file.size())) || !other_fits) {
     file_check_error(messages);
     return 1;
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "base/expansion_limits.h"
 #include "platform/files.h"
 #include "resource/repair.h"
 
@@ -44,8 +45,6 @@ std::optional<std::vector<EntryRecord>> read_pack_index(const PackLocation& pack
 }
 
 namespace {
-
-constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 // True when `bytes` match the checksum, or were rebuilt from the repair
 // record behind the stored bytes.
@@ -125,9 +124,9 @@ EntryStatus read_pack_entry(const PackLocation& pack, std::uint64_t descriptor_o
   }
   if (d.size > platform::kMaxWholeFileBytes) return EntryStatus::kTooLarge;
   std::uint64_t length = pack.length();
-  // No zlib stream expands its input more than about 1032 times: a larger
-  // recorded size is damage, and is refused before it is allocated.
-  bool impossible_size = d.size > std::uint64_t{d.stored_size} * kMaxInflateRatio + 1024;
+  // A recorded size larger than the stored bytes could inflate to is damage,
+  // and is refused before it is allocated.
+  bool impossible_size = d.size > max_inflated_size(d.stored_size);
   bool stored_mismatch = d.compression == 0 && d.stored_size != d.size;
   if (impossible_size || stored_mismatch || d.data_offset > length ||
       d.stored_size > length - d.data_offset) {

@@ -63,6 +63,12 @@ bool CompiledProgram::load_declarations() {
   return true;
 }
 
+bool CompiledProgram::restart() {
+  for (auto& script : loaded_) script.reset();
+  variables_.clear_all();
+  return initialise_globals();
+}
+
 bool CompiledProgram::initialise_globals() {
   return apply_declarations(variables_, declarations_, DeclarationFilter{true, std::nullopt},
                             text_evaluator_, messages_);

@@ -48,6 +48,10 @@ class CompiledProgram {
 
   // Loads every file in start-up order; false at the first failure.
   bool load_all();
+  // Back to the state load_all left, to run the program again without
+  // reading its tables again: every script is read anew on first use and the
+  // global variables get their initial values again. False after a message.
+  bool restart();
 
  private:
   bool load_messages();

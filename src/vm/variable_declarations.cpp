@@ -1,5 +1,7 @@
 #include "vm/variable_declarations.h"
 
+#include <algorithm>
+
 #include "base/byte_reader.h"
 #include "base/message_numbers.h"
 #include "base/qbn_format.h"
@@ -9,6 +11,9 @@ namespace mireta::vm {
 namespace {
 
 enum class RecordResult { kOk, kDamaged, kTooManyDimensions };
+
+// Scope, kind, script, variable, value type, dimension count.
+constexpr std::size_t kLeastRecordBytes = 8;
 
 RecordResult read_record(ByteReader& in, VariableDeclaration& decl) {
   decl.scope = in.u8();
@@ -44,15 +49,20 @@ std::optional<std::vector<VariableDeclaration>> parse_variable_declarations(
     std::span<const std::uint8_t> file, Messages& messages) {
   ByteReader in(file);
   in.skip(8);
-  std::uint16_t count = in.u16();
-  std::vector<VariableDeclaration> decls(in.ok() ? count : 0);
-  for (VariableDeclaration& decl : decls) {
+  const std::uint16_t count = in.u16();
+  std::vector<VariableDeclaration> decls;
+  // The recorded count is not trusted for the allocation: the records the
+  // file can hold at most.
+  decls.reserve(std::min<std::size_t>(count, in.remaining() / kLeastRecordBytes));
+  for (std::uint16_t i = 0; i < count && in.ok(); ++i) {
+    VariableDeclaration decl;
     RecordResult result = read_record(in, decl);
     if (result == RecordResult::kTooManyDimensions) {
       messages.show_message(msg::kVariableNumberOutOfRange, true);
       return std::nullopt;
     }
     if (result == RecordResult::kDamaged) break;
+    decls.push_back(std::move(decl));
   }
   if (!in.ok()) {
     report_damaged(messages, kDeclarationFileName);

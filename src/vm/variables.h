@@ -39,6 +39,15 @@ class VariableTable {
   explicit VariableTable(std::size_t size = 0) : records_(size) {}
 
   std::size_t size() const { return records_.size(); }
+  // Every record back to its state before any declaration or assignment.
+  void clear_all() {
+    for (Variable& v : records_) {
+      const bool untouched = v.kind == 0 && v.value_type == 0 && v.dimension_count == 0 &&
+                             v.element_count == 0 && v.integers.empty() && v.reals.empty() &&
+                             v.texts.empty();
+      if (!untouched) v = Variable{};
+    }
+  }
   Variable& operator[](std::size_t number) { return records_[number]; }
   const Variable& operator[](std::size_t number) const { return records_[number]; }
 

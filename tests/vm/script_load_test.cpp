@@ -206,6 +206,31 @@ TEST(LoadScript, InitialisesItsOwnScriptLocalVariables) {
   EXPECT_EQ(vars[1501].texts, std::vector<std::string>{"zero"});
 }
 
+TEST(LoadScript, RestartRereadsScriptsAndStartsVariablesAgain) {
+  w::MinimalGameOptions o = options_with_scripts(
+      {single({14, 0, 1, {}, std::nullopt}), single({14, 0, 1, {}, std::nullopt})});
+  o.declarations = {{2, 0, 1, 1500, 1, {3}, std::nullopt, 9, 0, {}},
+                    {1, 0, 0, 1502, 2, {}, std::nullopt, 0, 0.25, {}}};
+  Game game(o);
+  ASSERT_TRUE(game.load());
+  VariableTable& vars = game.program->variables();
+  ASSERT_NE(game.program->load_script(1), nullptr);
+  vars[1502].reals = {7.5};
+  vars[1700].integers = {1, 2};  // touched though never declared
+  ASSERT_TRUE(game.program->restart());
+  EXPECT_EQ(vars[1502].reals, std::vector<double>{0.25});
+  EXPECT_TRUE(vars[1700].integers.empty());
+  EXPECT_EQ(vars[1500].value_type, 0);  // again until script 1 is entered
+  EXPECT_EQ(game.program->loaded_script(1), nullptr);
+  game.files.files["qsbin\\qst00001.qbn"] =
+      w::write_script_file(single({102, 0, 1, {}, std::nullopt}), kKey);
+  const ScriptRecord* again = game.program->load_script(1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->commands[0].opcode, 102);
+  EXPECT_EQ(game.files.reads["qsbin\\qst00001.qbn"], 2);
+  EXPECT_EQ(vars[1500].integers, (std::vector<std::int64_t>{9, 9, 9}));
+}
+
 TEST(LoadScript, WrongKeyDoesNotYieldTheScript) {
   w::CommandEntry cmd{1, 0xBEEF, 1234, {}, std::nullopt};
   w::MinimalGameOptions o = options_with_scripts({single(cmd)});
