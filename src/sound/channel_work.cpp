@@ -77,6 +77,7 @@ int convert(SoundRecord& r, WavInfo& wav) {
 
 // Loading steps 1-3: the file image, its format and a new buffer.
 int open_file(PassContext& c, SoundRecord& r) {
+  r.ogg.reset();  // it reads the image about to be replaced
   if (r.keep_alive) {
     r.image = keep_alive_wav();
   } else {
@@ -85,10 +86,10 @@ int open_file(PassContext& c, SoundRecord& r) {
     r.image = std::move(bytes);
   }
   if (r.format.load() == SoundFormat::kOgg) {
-    OggStream stream;
-    if (!stream.open(r.image)) return kOggNotVorbis;
+    r.ogg = std::make_unique<OggStream>();
+    if (!r.ogg->open(r.image)) return kOggNotVorbis;
     OggInfo info;
-    if (const int e = stream.probe(info); e != 0) return e;
+    if (const int e = r.ogg->probe(info); e != 0) return e;
     r.pcm = {info.rate, info.channels, 16};
     r.length = info.length_ms;
     r.decoded_kind = DecodedKind::kOgg;
@@ -111,9 +112,16 @@ int open_file(PassContext& c, SoundRecord& r) {
   return create_buffer(c, r);
 }
 
+// The channel's Ogg decoder, opened over the image when it is not yet;
+// nullptr when the image cannot be opened.
+OggStream* channel_stream(SoundRecord& r) {
+  if (!r.ogg) r.ogg = std::make_unique<OggStream>();
+  if (!r.ogg->is_open() && !r.ogg->open(r.image)) return nullptr;
+  return r.ogg.get();
+}
+
 // Moves the decoder to `a` ms; a negative position plays silence first.
-// `open` is the stream of a refill in progress (Ogg), else one is opened.
-int seek_to(SoundRecord& r, std::int64_t a, OggStream* open) {
+int seek_to(SoundRecord& r, std::int64_t a) {
   if (a >= r.length) a = std::max<std::int64_t>(r.length - 10, 0);
   const std::int64_t bps = r.bytes_per_second;
   const std::int64_t align = r.pcm.block_align();
@@ -126,21 +134,19 @@ int seek_to(SoundRecord& r, std::int64_t a, OggStream* open) {
     r.decoder_position = std::min(align_down(from * bps / 1000, align), last);
     return 0;
   }
-  if (open != nullptr)
-    return open->seek_time(static_cast<double>(from) / 1000.0) ? 0 : kOggSeekFailed;
-  OggStream stream;
-  if (!stream.open(r.image)) return kOggOpenFailed;
-  if (!stream.seek_time(static_cast<double>(from) / 1000.0)) return kOggSeekFailed;
-  r.decoder_position = stream.sample_position();
+  OggStream* stream = channel_stream(r);
+  if (stream == nullptr) return kOggOpenFailed;
+  if (!stream->seek_time(static_cast<double>(from) / 1000.0)) return kOggSeekFailed;
+  r.decoder_position = stream->sample_position();
   return 0;
 }
 
 // Up to `amount` bytes of the current segment at `out`; 0 when it is over.
-int read_segment(SoundRecord& r, OggStream& stream, std::uint8_t* out, std::int64_t amount) {
+int read_segment(SoundRecord& r, OggStream* stream, std::uint8_t* out, std::int64_t amount) {
   if (amount <= 0) return 0;
-  if (r.format.load() == SoundFormat::kOgg) {
+  if (stream != nullptr) {
     if (amount < kOggSmallestRead) return 0;
-    return stream.read(out, static_cast<int>(amount));
+    return stream->read(out, static_cast<int>(amount));
   }
   const std::int64_t left =
       std::max<std::int64_t>(static_cast<std::int64_t>(r.pcm_size) - r.decoder_position, 0);
@@ -162,11 +168,14 @@ int refill(PassContext& c, SoundRecord& r) {
   std::int64_t filled = r.carry_length;
   std::memcpy(buf, r.carry_buffer.data(), static_cast<std::size_t>(r.carry_length));
   r.carry_length = 0;
-  OggStream stream;
-  const bool ogg = r.format.load() == SoundFormat::kOgg;
-  if (ogg) {
-    if (!stream.open(r.image)) return kOggRefillOpenFailed;
-    if (!stream.seek_sample(r.decoder_position)) return kOggRefillSeekFailed;
+  // The decoder stays where the last refill left it; it is moved only when
+  // the channel's position has been changed since.
+  OggStream* stream = nullptr;
+  if (r.format.load() == SoundFormat::kOgg) {
+    stream = channel_stream(r);
+    if (stream == nullptr) return kOggRefillOpenFailed;
+    if (stream->sample_position() != r.decoder_position && !stream->seek_sample(r.decoder_position))
+      return kOggRefillSeekFailed;
   }
   const std::int64_t align = r.pcm.block_align();
   std::int64_t added = 0;
@@ -202,10 +211,10 @@ int refill(PassContext& c, SoundRecord& r) {
     r.current_end = r.end_position;
     r.current_loop_start = r.loop_start >= r.end_position ? 0 : r.loop_start;
     added = 0;
-    if (const int e = seek_to(r, r.current_loop_start, ogg ? &stream : nullptr); e != 0) return e;
+    if (const int e = seek_to(r, r.current_loop_start); e != 0) return e;
   }
   r.decoded_bytes += added;
-  if (ogg) r.decoder_position = stream.sample_position();
+  if (stream != nullptr) r.decoder_position = stream->sample_position();
   if (filled > want) {
     r.carry_length = static_cast<std::int32_t>(filled - want);
     std::memcpy(r.carry_buffer.data(), buf + want, static_cast<std::size_t>(r.carry_length));
@@ -218,7 +227,7 @@ int refill(PassContext& c, SoundRecord& r) {
 // Seeks to the start position and fills the first half.
 int prepare_start(PassContext& c, SoundRecord& r) {
   const std::int32_t a = r.start_position >= r.end_position ? 0 : r.start_position;
-  if (const int e = seek_to(r, a, nullptr); e != 0) return e;
+  if (const int e = seek_to(r, a); e != 0) return e;
   r.bytes_played = r.decoded_bytes;
   r.half_in_play = 1;
   r.refill_offset = 0;
@@ -243,6 +252,7 @@ void free_buffers(PassContext& c, SoundRecord& r) {
     c.mixer.release(r.buffer);
   }
   r.buffer = nullptr;
+  r.ogg.reset();
   std::vector<std::uint8_t>().swap(r.decode_buffer);
   std::vector<std::uint8_t>().swap(r.carry_buffer);
 }

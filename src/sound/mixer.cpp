@@ -14,11 +14,39 @@ constexpr std::int32_t kLowestRate = 100;
 constexpr std::int32_t kHighestRate = 200000;
 constexpr auto kRenderWait = std::chrono::milliseconds(2);
 
-float sample_at(const std::uint8_t* frame, std::int32_t bits, std::int32_t index) {
-  if (bits == 8) return (static_cast<float>(frame[index]) - 128.0f) / 128.0f;
-  const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(frame[2 * index]) |
-                                           static_cast<std::uint16_t>(frame[2 * index + 1]) << 8);
-  return static_cast<float>(s) / 32768.0f;
+void convert_8(const std::uint8_t* in, float* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = (static_cast<float>(in[i]) - 128.0f) / 128.0f;
+}
+
+void convert_16(const std::uint8_t* in, float* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(in[2 * i]) |
+                                             static_cast<std::uint16_t>(in[2 * i + 1]) << 8);
+    out[i] = static_cast<float>(s) / 32768.0f;
+  }
+}
+
+// Linear interpolation between the two source frames around the read
+// position; the ring wraps, as the buffer plays looping.
+template <int Channels>
+double mix_frames(const float* ring, std::size_t count, double pos, double step, float gain_left,
+                  float gain_right, float* out, std::size_t frames) {
+  const auto end = static_cast<double>(count);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const auto i0 = static_cast<std::size_t>(pos);
+    const std::size_t i1 = i0 + 1 == count ? 0 : i0 + 1;
+    const auto frac = static_cast<float>(pos - static_cast<double>(i0));
+    const float* f0 = ring + i0 * Channels;
+    const float* f1 = ring + i1 * Channels;
+    const float left = f0[0] + (f1[0] - f0[0]) * frac;
+    float right = left;
+    if constexpr (Channels == 2) right = f0[1] + (f1[1] - f0[1]) * frac;
+    out[2 * i] += left * gain_left;
+    out[2 * i + 1] += right * gain_right;
+    pos += step;
+    while (pos >= end) pos -= end;
+  }
+  return pos;
 }
 
 void update_gains(float& left, float& right, std::int32_t volume, std::int32_t pan) {
@@ -62,9 +90,24 @@ void Mixer::write(SoftBuffer& b, std::size_t offset, std::span<const std::uint8_
   while (!bytes.empty()) {
     const std::size_t n = std::min(bytes.size(), size - offset);
     std::memcpy(b.ring_.data() + offset, bytes.data(), n);
+    convert(b, offset, n);
     bytes = bytes.subspan(n);
     offset = 0;
   }
+}
+
+// Converts the samples that bytes [offset, offset + n) of the ring touch; a
+// sample cut by the range's edge is converted whole from the ring.
+void Mixer::convert(SoftBuffer& b, std::size_t offset, std::size_t n) {
+  const auto width = static_cast<std::size_t>(b.format_.bits / 8);
+  const std::size_t first = offset / width;
+  const std::size_t last = (offset + n + width - 1) / width;
+  const std::uint8_t* in = b.ring_.data() + first * width;
+  float* out = b.samples_.data() + first;
+  if (width == 1)
+    convert_8(in, out, last - first);
+  else
+    convert_16(in, out, last - first);
 }
 
 void Mixer::play(SoftBuffer& b) {
@@ -125,34 +168,16 @@ void Mixer::render(float* out, std::size_t frames) {
     if (b->playing_) mix_voice(*b, out, frames);
 }
 
-// Linear interpolation between the two source frames around the read
-// position; the ring wraps, as the buffer plays looping.
 void Mixer::mix_voice(SoftBuffer& b, float* out, std::size_t frames) {
-  const std::int32_t channels = b.format_.channels;
-  const std::int32_t bits = b.format_.bits;
-  const auto align = static_cast<std::size_t>(b.format_.block_align());
-  const std::size_t count = b.ring_.size() / align;
-  const std::uint8_t* ring = b.ring_.data();
-  double pos = b.position_;
-  for (std::size_t i = 0; i < frames; ++i) {
-    const auto i0 = static_cast<std::size_t>(pos);
-    const std::size_t i1 = i0 + 1 == count ? 0 : i0 + 1;
-    const auto frac = static_cast<float>(pos - static_cast<double>(i0));
-    const std::uint8_t* f0 = ring + i0 * align;
-    const std::uint8_t* f1 = ring + i1 * align;
-    const float l0 = sample_at(f0, bits, 0), l1 = sample_at(f1, bits, 0);
-    const float left = l0 + (l1 - l0) * frac;
-    float right = left;
-    if (channels == 2) {
-      const float r0 = sample_at(f0, bits, 1), r1 = sample_at(f1, bits, 1);
-      right = r0 + (r1 - r0) * frac;
-    }
-    out[2 * i] += left * b.gain_left_;
-    out[2 * i + 1] += right * b.gain_right_;
-    pos += b.step_;
-    while (pos >= static_cast<double>(count)) pos -= static_cast<double>(count);
-  }
+  const auto channels = static_cast<std::size_t>(b.format_.channels);
+  const std::size_t count = b.samples_.size() / channels;
+  const float* ring = b.samples_.data();
+  const double pos = channels == 2 ? mix_frames<2>(ring, count, b.position_, b.step_, b.gain_left_,
+                                                   b.gain_right_, out, frames)
+                                   : mix_frames<1>(ring, count, b.position_, b.step_, b.gain_left_,
+                                                   b.gain_right_, out, frames);
   b.position_ = pos;
+  const auto align = static_cast<std::size_t>(b.format_.block_align());
   b.play_cursor_.store(static_cast<std::uint32_t>(static_cast<std::size_t>(pos) * align),
                        std::memory_order_relaxed);
 }

@@ -30,7 +30,10 @@ inline constexpr int kBufferCreateFailed = -1120;
 
 class SoftBuffer {
  public:
-  SoftBuffer(PcmFormat format, std::size_t size) : format_(format), ring_(size, silence_byte()) {}
+  SoftBuffer(PcmFormat format, std::size_t size)
+      : format_(format),
+        ring_(size, silence_byte()),
+        samples_(size / static_cast<std::size_t>(format.bits / 8), 0.0f) {}
   const PcmFormat& format() const { return format_; }
   std::size_t size() const { return ring_.size(); }
   // The byte at which the mixer reads next (a whole frame).
@@ -42,6 +45,8 @@ class SoftBuffer {
 
   PcmFormat format_;
   std::vector<std::uint8_t> ring_;
+  // The ring's samples as floats (-1 to 1), converted as bytes are written.
+  std::vector<float> samples_;
   bool playing_ = false;
   float gain_left_ = 1.0f;
   float gain_right_ = 1.0f;
@@ -86,6 +91,7 @@ class Mixer {
 
  private:
   void mix_voice(SoftBuffer& b, float* out, std::size_t frames);
+  static void convert(SoftBuffer& b, std::size_t offset, std::size_t bytes);
 
   const std::int32_t device_rate_;
   const std::size_t period_frames_;

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sound/mixer.h"
+#include "sound/ogg_stream.h"
 
 namespace mireta::sound {
 
@@ -64,6 +66,8 @@ struct SoundRecord {
 
   // ---- streaming
   std::vector<std::uint8_t> image;  // the file, or the converted PCM
+  // Ogg: the decoder over the image, kept open from refill to refill.
+  std::unique_ptr<OggStream> ogg;
   std::vector<std::uint8_t> decode_buffer;
   std::vector<std::uint8_t> carry_buffer;
   std::int32_t refill_offset = 0;

@@ -262,8 +262,8 @@ TEST_F(Channels, DamagedFilesStopTheThreadWithTheirBoxAndWaitsReturn) {
   }
 }
 
-// Each refill re-opens the stream and seeks to where the last one ended;
-// what the mixer plays must be what one continuous decode gives.
+// The refills go on from where the last one ended, with the decoder kept
+// between them; what the mixer plays must be what one continuous decode gives.
 TEST(OggChannel, RefillsAcrossReopenAndSeekMatchOneContinuousDecode) {
   SoundRig rig;
   const std::vector<std::uint8_t> ogg = fixtures::ogg_sine(3000, 2, 48000, 330);

@@ -178,6 +178,48 @@ TEST(Mixer, FrequencyResamplesByLinearInterpolation) {
   EXPECT_FLOAT_EQ(out[2], out[0] + 256.0f / 32768.0f) << "one source frame per output frame";
 }
 
+// Writes in pieces that cut samples and frames, the last one wrapping past
+// the ring's end: the voice plays every sample as if written whole.
+TEST(Mixer, WritesThatCutSamplesPlayTheWholeSamples) {
+  struct Case {
+    std::int32_t channels, bits;
+  };
+  for (const Case c : {Case{1, 8}, Case{2, 8}, Case{1, 16}, Case{2, 16}}) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits");
+    const PcmFormat format{48000, c.channels, c.bits};
+    const auto align = static_cast<std::size_t>(format.block_align());
+    constexpr std::size_t kFrames = 240;
+    Mixer mixer(48000, 64);
+    SoftBuffer* b = mixer.create(format, kFrames * align);
+    ASSERT_NE(b, nullptr);
+    std::vector<std::uint8_t> bytes(kFrames * align);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    // From byte 3 on in pieces of 7, then the first 3 bytes from the wrap.
+    std::size_t at = 3;
+    while (at < bytes.size()) {
+      const std::size_t n = std::min<std::size_t>(7, bytes.size() - at);
+      mixer.write(*b, at, std::span(bytes).subspan(at, n));
+      at += n;
+    }
+    std::vector<std::uint8_t> wrapped(bytes.end() - 5, bytes.end());
+    wrapped.insert(wrapped.end(), bytes.begin(), bytes.begin() + 3);
+    mixer.write(*b, bytes.size() - 5, wrapped);
+    mixer.play(*b);
+    std::vector<float> out(2 * kFrames);
+    mixer.render(out.data(), kFrames);
+    auto sample = [&](std::size_t frame, std::size_t side) {
+      const std::size_t i = frame * align + side * static_cast<std::size_t>(c.bits / 8);
+      if (c.bits == 8) return (static_cast<float>(bytes[i]) - 128.0f) / 128.0f;
+      return static_cast<float>(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8)) / 32768.0f;
+    };
+    for (std::size_t f = 0; f < kFrames; ++f) {
+      ASSERT_FLOAT_EQ(out[2 * f], sample(f, 0)) << f;
+      ASSERT_FLOAT_EQ(out[2 * f + 1], sample(f, c.channels == 2 ? 1 : 0)) << f;
+    }
+  }
+}
+
 TEST(Mixer, RefusesFormatsOutsideTheBufferRange) {
   Mixer mixer(48000);
   EXPECT_EQ(mixer.create({44100, 3, 16}, 44100 * 6), nullptr);
