@@ -93,7 +93,9 @@ bool Engine::pump_messages() {
 // main thread only: the frame thread waits for the main thread's next pass
 // instead of pumping. false once the program is closing.
 bool Engine::wait_while_paused() {
-  windows_.check_inactive_pause(game_.interpreter.get());
+  check_inactive_pause();
+  // On the fixed-step clock the channels are held by a pass, not the thread.
+  if (game_.sound) game_.sound->after_frame();
   if (windows_.wait_for_main_pass()) return flags_.running != 0 && flags_.quit == 0;
   if (!pump_messages()) return false;
   clock_.sleep_ms(10);

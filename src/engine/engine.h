@@ -80,6 +80,9 @@ class Engine {
  private:
   void main_loop();
   void update_input();
+  // The scripts' pause while the main window is inactive; the sound
+  // channels follow the window and the pause.
+  void check_inactive_pause();
   void start_frame_thread();
   void frame_thread_main();
   void shutdown();

@@ -1,6 +1,7 @@
 // The engine's input steps: the script switches reaching the devices, and
 // the debug corner exit.
 #include "engine/engine.h"
+#include "engine/sound_output.h"
 #include "platform/encoding.h"
 #include "vm/interpreter.h"
 
@@ -14,7 +15,14 @@ void Engine::update_input() {
     input_.devices().switches = {s.keyboard_enabled, s.mouse_enabled, s.joystick_enabled};
   }
   input_.devices().update();
+  check_inactive_pause();
+}
+
+void Engine::check_inactive_pause() {
   windows_.check_inactive_pause(game_.interpreter.get());
+  if (!game_.sound || !game_.interpreter) return;
+  const vm::EngineSettings& s = game_.interpreter->settings();
+  game_.sound->follow_window({s.window_active != 0, s.run_when_inactive != 0, s.paused != 0});
 }
 
 // The cursor and the question belong to the main thread: from the frame

@@ -69,6 +69,10 @@ void SoundOutput::after_frame() {
   if (system_ && !system_->threaded()) system_->run_pass();
 }
 
+void SoundOutput::follow_window(const sound::WindowActivity& activity) {
+  if (system_) system_->set_activity(activity);
+}
+
 void SoundOutput::stop() {
   if (system_) system_->stop();
 }

@@ -7,6 +7,7 @@
 
 #include "commands/sound_commands.h"
 #include "engine/engine_clock.h"
+#include "sound/sound_system.h"
 
 namespace mireta {
 
@@ -20,9 +21,6 @@ class ObjectTrees;
 }
 namespace resource {
 class Resources;
-}
-namespace sound {
-class SoundSystem;
 }
 namespace vm {
 class Interpreter;
@@ -48,8 +46,11 @@ class SoundOutput {
   // Opens the device and starts the channels. False when the game requires
   // sound and none could be had (after the box saying why).
   bool start(const Start& s);
-  // On the fixed-step clock the channels move on once per frame.
+  // On the fixed-step clock the channels move on once per frame (and once
+  // per wait while scripts are paused).
   void after_frame();
+  // The passes from now on hold or release the channels for `activity`.
+  void follow_window(const sound::WindowActivity& activity);
   // Ends the sound thread and releases every channel.
   void stop();
   sound::SoundSystem* system() { return system_.get(); }

@@ -469,8 +469,9 @@ int suspend_channel(PassContext& c, SoundRecord& r) {
   return 0;
 }
 
+// A channel stays suspended while sounds are muted for an inactive window.
 int resume_channel(PassContext& c, SoundRecord& r) {
-  if (!playing_state(r) || r.suspended_at == 0 || !chain_open(r)) return 0;
+  if (!playing_state(r) || r.suspended_at == 0 || !chain_open(r) || c.muted) return 0;
   r.start_position = static_cast<std::int32_t>(std::clamp<std::int64_t>(
       r.bytes_played * 1000 / std::max<std::int64_t>(r.bytes_per_second, 1), INT32_MIN, INT32_MAX));
   r.bytes_played = 0;

@@ -192,6 +192,7 @@ std::int32_t SoundSystem::level(const SoundRecord& channel, int which) {
 int SoundSystem::handle(SoundRequest& q, std::uint32_t now) {
   SoundRecord& r = *q.channel;
   PassContext c{mixer_, env_.read_file, now};
+  c.muted = muted_.load();
   const bool loaded = r.state.load() != ChannelState::kIdle;
   switch (q.op) {
     case SoundOp::kLoad:
@@ -243,6 +244,45 @@ int SoundSystem::handle(SoundRequest& q, std::uint32_t now) {
   return 1;
 }
 
+void SoundSystem::set_activity(const WindowActivity& activity) {
+  window_active_.store(activity.window_active);
+  run_in_background_.store(activity.run_in_background);
+  scripts_paused_.store(activity.scripts_paused);
+}
+
+// Without the run-in-background setting every channel is suspended once the
+// window is inactive, and again on each pass while scripts are paused for
+// it; all resume together when the window is active and scripts run again.
+// With the setting on, only the scripts' pause suspends them. The mark
+// holds the fades, positions and refills of the channels started meanwhile.
+int SoundSystem::mute_for_inactivity(PassContext& c) {
+  const bool active = window_active_.load();
+  const bool paused = scripts_paused_.load();
+  bool muted = muted_.load();
+  bool suspend = false;
+  bool resume = false;
+  if (!run_in_background_.load()) {
+    if (paused || (!active && !muted)) {
+      muted = suspend = true;
+    } else if (active && muted) {
+      muted = false;
+      resume = true;
+    }
+  } else {
+    // The mark of an inactive spell that ended with the setting turned on
+    // is cleared too: nothing else would clear it.
+    suspend = paused;
+    resume = !paused && muted;
+    muted = paused;
+  }
+  muted_.store(muted);
+  c.muted = muted;
+  if (!suspend && !resume) return 0;
+  for (auto& r : records_)
+    if (const int e = suspend ? suspend_channel(c, *r) : resume_channel(c, *r); e < 0) return e;
+  return 0;
+}
+
 int SoundSystem::take_requests(std::uint32_t now) {
   while (read_index_.load() != write_index_.load()) {
     SoundRequest& q = ring_[read_index_.load()];
@@ -265,7 +305,8 @@ bool SoundSystem::run_pass() {
     PassContext c{mixer_, env_.read_file, now, passed_once_ ? now - last_pass_ : 0};
     last_pass_ = now;
     passed_once_ = true;
-    error = take_requests(now);
+    error = mute_for_inactivity(c);
+    if (error == 0) error = take_requests(now);
     for (auto* step : {&advance_fade, &track_position, &refill_if_due}) {
       for (std::size_t i = 0; error == 0 && i < records_.size(); ++i)
         error = (*step)(c, *records_[i]);

@@ -26,6 +26,7 @@
 
 #include "platform/audio_device.h"
 #include "platform/clock.h"
+#include "sound/channel_work.h"
 #include "sound/mixer.h"
 #include "sound/sound_record.h"
 
@@ -61,6 +62,14 @@ struct SoundRequest {
 };
 
 inline constexpr std::size_t kRingSize = 1024;
+
+// What the muting step of each pass follows, as the thread that runs
+// frames last saw it.
+struct WindowActivity {
+  bool window_active = true;
+  bool run_in_background = true;  // the scripts' setting to run while inactive
+  bool scripts_paused = false;    // scripts wait for the window to be active again
+};
 
 struct SoundEnvironment {
   platform::Clock& clock;
@@ -101,6 +110,11 @@ class SoundSystem {
   // -1 without a buffer. The caller holds the lock.
   std::int32_t level(const SoundRecord& channel, int which);
 
+  // Any thread: the passes from now on follow `activity`.
+  void set_activity(const WindowActivity& activity);
+  // True while every channel is held suspended for an inactive window.
+  bool muted() const { return muted_.load(); }
+
   // ---- the sound thread
   void start_thread();
   // Ends the thread (if any) and releases every channel's buffers.
@@ -115,6 +129,7 @@ class SoundSystem {
 
  private:
   bool ring_empty() const { return read_index_.load() == write_index_.load(); }
+  int mute_for_inactivity(PassContext& c);
   int take_requests(std::uint32_t now);
   int handle(SoundRequest& q, std::uint32_t now);
   void thread_main();
@@ -141,6 +156,10 @@ class SoundSystem {
   std::thread thread_;
   std::uint32_t last_pass_ = 0;
   bool passed_once_ = false;
+  std::atomic<bool> window_active_{true};
+  std::atomic<bool> run_in_background_{true};
+  std::atomic<bool> scripts_paused_{false};
+  std::atomic<bool> muted_{false};
 };
 
 }  // namespace mireta::sound

@@ -190,6 +190,89 @@ TEST_F(Channels, PausedGroupSuspendsEveryDescendantUntilItResumes) {
   EXPECT_EQ(rig.state(a), ChannelState::kPlaying);
 }
 
+// A spell away from the window, then back: whether the channels are held
+// (no buffer, position and fade standing still) and that they go on from
+// where they were once back.
+TEST(InactiveWindow, ChannelsAreHeldWhileAwayAndGoOnWhenBack) {
+  struct Case {
+    const char* what;
+    WindowActivity away;
+    bool held;
+    WindowActivity back;
+  };
+  const Case cases[] = {
+      {"inactive, not running in the background",
+       {false, false, false},
+       true,
+       {true, false, false}},
+      {"scripts paused for the window", {false, false, true}, true, {true, false, false}},
+      {"inactive, running in the background", {false, true, false}, false, {true, true, false}},
+      {"back with the background setting turned on",
+       {false, false, false},
+       true,
+       {true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoundRig rig;
+    rig.add_file("tone.wav", fixtures::constant_wav(10000, 8000, 1, kLevel));
+    SoundRecord& r = rig.loaded("tone.wav");
+    ASSERT_TRUE(rig.request(r, SoundOp::kPlay, 2000));
+    rig.step(500);
+    rig.system().set_activity(c.away);
+    rig.step(20);
+    const std::int64_t at = rig.position_ms(r);
+    const std::int32_t volume = r.volume;
+    rig.step(1000);
+    EXPECT_EQ(rig.system().muted(), c.held);
+    EXPECT_EQ(r.suspended_at != 0, c.held);
+    EXPECT_EQ(r.buffer == nullptr, c.held);
+    if (c.held) {
+      EXPECT_EQ(rig.position_ms(r), at);
+      EXPECT_EQ(r.volume, volume) << "the fade waits";
+    } else {
+      EXPECT_NEAR(rig.position_ms(r), at + 1000, 30);
+    }
+    rig.system().set_activity(c.back);
+    rig.step(20);
+    EXPECT_FALSE(rig.system().muted());
+    EXPECT_EQ(r.suspended_at, 0u);
+    ASSERT_NE(r.buffer, nullptr);
+    const std::int64_t back_at = rig.position_ms(r);
+    if (c.held) {
+      EXPECT_NEAR(back_at, at, 30) << "goes on from where it was";
+    }
+    rig.step(400);
+    EXPECT_NEAR(rig.position_ms(r), back_at + 400, 30);
+    EXPECT_GT(r.volume, volume) << "the fade goes on";
+    EXPECT_EQ(rig.state(r), ChannelState::kFading);
+  }
+}
+
+// A channel's own pause outlasts the window's absence, and a request to
+// resume it while away waits for the window.
+TEST(InactiveWindow, OwnPausesAndResumesWhileAway) {
+  SoundRig rig;
+  rig.add_file("tone.wav", fixtures::constant_wav(10000, 8000, 1, kLevel));
+  SoundRecord& paused = rig.loaded("tone.wav");
+  SoundRecord& resumed = rig.loaded("tone.wav");
+  for (SoundRecord* r : {&paused, &resumed}) ASSERT_TRUE(rig.request(*r, SoundOp::kPlay, 0));
+  ASSERT_TRUE(rig.request(paused, SoundOp::kPause, 1));
+  ASSERT_TRUE(rig.request(resumed, SoundOp::kPause, 1));
+  rig.step(100);
+  rig.system().set_activity({false, false, false});
+  rig.step(20);
+  ASSERT_TRUE(rig.request(resumed, SoundOp::kPause, 0));
+  EXPECT_NE(resumed.suspended_at, 0u) << "still away";
+  EXPECT_EQ(resumed.buffer, nullptr);
+  rig.system().set_activity({true, false, false});
+  rig.step(20);
+  EXPECT_EQ(resumed.suspended_at, 0u);
+  EXPECT_NE(resumed.buffer, nullptr);
+  EXPECT_NE(paused.suspended_at, 0u) << "its own pause holds";
+  EXPECT_EQ(paused.buffer, nullptr);
+}
+
 TEST_F(Channels, LoadOnAPlayingChannelReleasesItFirst) {
   SoundRecord& r = rig.loaded("tone.wav");
   ASSERT_TRUE(rig.request(r, SoundOp::kPlay, 0));

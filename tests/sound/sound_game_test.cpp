@@ -1,8 +1,11 @@
 // SOUND_SET, SOUND_GET and SOUND_DELETE in games built from the text form,
 // run headless on the fixed-step clock (the mixer plays into nothing).
 #include "base/message_numbers.h"
+#include "commands/sound_commands.h"
 #include "layers/layer_game.h"
+#include "sound/sound_system.h"
 #include "sound_fixtures.h"
+#include "vm/interpreter.h"
 
 namespace mireta::testing {
 namespace {
@@ -171,6 +174,62 @@ n[3] = $4)");
   EXPECT_EQ(r.n(1), 2);
   EXPECT_EQ(r.n(2), 0);
   EXPECT_EQ(r.n(3), 1);
+}
+
+// No desktop; the main window loses the focus on the fifth pass over the
+// events and gets it back on the thirtieth, or the program is closed then.
+class AwayVideo final : public platform::Video {
+ public:
+  explicit AwayVideo(bool comes_back) : comes_back_(comes_back) {}
+  platform::DesktopMode desktop_mode() override { return {1920, 1080, 32, 60}; }
+  bool pump_events() override {
+    using Kind = platform::InputEvent::Kind;
+    ++pumps_;
+    if (pumps_ == 5 && handler_) handler_({Kind::kFocus, 0, false});
+    if (pumps_ == 30) {
+      if (!comes_back_) return false;
+      if (handler_) handler_({Kind::kFocus, 0, true});
+    }
+    return !closing_;
+  }
+  void post_close_request(int window) override {
+    if (window == 0) closing_ = true;
+  }
+  void raise_main_window() override {}
+  void set_cursor_visible(bool) override {}
+  void set_input_handler(platform::InputHandler handler) override { handler_ = std::move(handler); }
+
+ private:
+  const bool comes_back_;
+  int pumps_ = 0;
+  bool closing_ = false;
+  platform::InputHandler handler_;
+};
+
+// Scripts that do not run in the background wait while the window is away,
+// and the sound waits with them: held while away, playing again once back.
+TEST_F(SoundGame, SoundWaitsWithTheScriptsForTheWindow) {
+  for (const bool comes_back : {false, true}) {
+    SCOPED_TRACE(comes_back ? "comes back" : "closed while away");
+    video = std::make_unique<AwayVideo>(comes_back);
+    bool muted = false;
+    Result r = run(R"(*SYSTEM_START
+ENGINE_SET run_inactive=0
+SOUND_SET "bgm" file="tone" play=1
+WAIT 40
+SOUND_GET "bgm" result=n[0] level1=1
+QUIT
+)",
+                   kVars, 400, [&muted](Engine& engine) {
+                     auto* s = engine.interpreter()->services().find<commands::SoundServices>();
+                     muted = s != nullptr && s->system != nullptr && s->system->muted();
+                   });
+    ASSERT_EQ(r.status, 0) << r.message();
+    EXPECT_EQ(muted, !comes_back);
+    if (comes_back) {
+      EXPECT_EQ(r.n(0), 6000) << "playing again";
+    }
+  }
 }
 
 TEST_F(SoundGame, OverfullRingWarnsOnceAndLosesNothing) {
