@@ -1,6 +1,7 @@
 #include "sound/mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -19,10 +20,18 @@ void convert_8(const std::uint8_t* in, float* out, std::size_t count) {
 }
 
 void convert_16(const std::uint8_t* in, float* out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(in[2 * i]) |
-                                             static_cast<std::uint16_t>(in[2 * i + 1]) << 8);
-    out[i] = static_cast<float>(s) / 32768.0f;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::int16_t s = 0;
+      std::memcpy(&s, in + 2 * i, sizeof s);
+      out[i] = static_cast<float>(s) / 32768.0f;
+    }
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(in[2 * i]) |
+                                               static_cast<std::uint16_t>(in[2 * i + 1]) << 8);
+      out[i] = static_cast<float>(s) / 32768.0f;
+    }
   }
 }
 
@@ -33,7 +42,8 @@ double mix_frames(const float* ring, std::size_t count, double pos, double step,
                   float gain_right, float* out, std::size_t frames) {
   const auto end = static_cast<double>(count);
   for (std::size_t i = 0; i < frames; ++i) {
-    const auto i0 = static_cast<std::size_t>(pos);
+    // Through a signed integer: the unsigned conversion costs a branch.
+    const auto i0 = static_cast<std::size_t>(static_cast<std::int64_t>(pos));
     const std::size_t i1 = i0 + 1 == count ? 0 : i0 + 1;
     const auto frac = static_cast<float>(pos - static_cast<double>(i0));
     const float* f0 = ring + i0 * Channels;
