@@ -106,7 +106,7 @@ class QuietSink final : public platform::MessageSink {
   }
 };
 
-// The channels: each refill re-opens its stream and seeks; the mixer
+// The channels: each keeps its decoder from refill to refill; the mixer
 // resamples 44.1 kHz to 48 kHz (and one voice at another frequency).
 void BM_Mixed_16Voices60s(benchmark::State& state) {
   const auto& all = streams();
@@ -153,8 +153,8 @@ void BM_Mixed_16Voices60s(benchmark::State& state) {
 BENCHMARK(BM_Mixed_16Voices60s)->Unit(benchmark::kMillisecond);
 
 // From a play request to its first audible sample in the device's output:
-// the request's pass (seek and first refill), the fade's next pass one
-// millisecond later, and one device period rendered. Beside it, the
+// the request's pass (seek, first refill and, without a fade, the full
+// volume) and one device period rendered. Beside it, the
 // period's own length is the physical floor of a buffered device.
 void BM_PlayRequestToFirstSample(benchmark::State& state) {
   const std::vector<std::uint8_t> wav = fixtures::constant_wav(10000, 44100, 2, 4000);

@@ -242,6 +242,9 @@ int start_play(PassContext& c, SoundRecord& r) {
   c.mixer.play(*r.buffer);
   r.fade_start_volume = 0;
   r.fade_rate = fade_rate(r.target_volume, r.fade_time);
+  // Without a fade the sound is heard from this pass's fade step on rather
+  // than a pass later, as if its fade had begun a millisecond ago.
+  if (r.fade_time == 0) r.fade_start_time = c.now - 1;
   r.state = ChannelState::kFading;
   return 1;
 }

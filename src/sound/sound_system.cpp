@@ -124,6 +124,7 @@ SoundRecord& SoundSystem::start_keep_alive() {
 std::optional<std::size_t> SoundSystem::enqueue(SoundRecord& channel, SoundOp op,
                                                 std::int32_t parameter, std::string_view name) {
   for (;;) {
+    std::optional<std::size_t> queued;
     {
       std::lock_guard hold(lock_);
       const std::size_t w = write_index_.load();
@@ -137,8 +138,12 @@ std::optional<std::size_t> SoundSystem::enqueue(SoundRecord& channel, SoundOp op
         q.done.store(0);
         write_index_.store(next);
         ring_full_reported_ = false;
-        return w;
+        queued = w;
       }
+    }
+    if (queued) {
+      wake_thread();
+      return queued;
     }
     // Full: nothing is overwritten; the script waits for the thread to take some.
     if (!ring_full_reported_) {
@@ -351,11 +356,22 @@ void SoundSystem::start_thread() {
   thread_ = std::thread([this] { thread_main(); });
 }
 
+// A new request does not wait out the idle sleep.
+void SoundSystem::wake_thread() {
+  {
+    std::lock_guard hold(wake_lock_);
+    wake_pending_ = true;
+  }
+  wake_.notify_all();
+}
+
 void SoundSystem::thread_main() {
   while (!stop_.load()) {
     {
       std::unique_lock wait(wake_lock_);
-      wake_.wait_for(wait, ring_empty() ? kIdleSleep : kBusySleep, [this] { return stop_.load(); });
+      wake_.wait_for(wait, ring_empty() ? kIdleSleep : kBusySleep,
+                     [this] { return stop_.load() || wake_pending_; });
+      wake_pending_ = false;
     }
     if (stop_.load() || !run_pass()) break;
   }

@@ -136,6 +136,7 @@ class SoundSystem {
   void report(int error);
   void release_all(SoundRecord& node);
   void pause_wait();
+  void wake_thread();
 
   SoundEnvironment env_;
   std::unique_ptr<platform::AudioDevice> device_;
@@ -153,6 +154,7 @@ class SoundSystem {
   std::atomic<bool> stop_{false};
   std::mutex wake_lock_;
   std::condition_variable wake_;
+  bool wake_pending_ = false;  // a request came in: the thread passes at once
   std::thread thread_;
   std::uint32_t last_pass_ = 0;
   bool passed_once_ = false;

@@ -48,6 +48,7 @@ TEST_F(Channels, PlayFadesInFromSilenceToTheTarget) {
 TEST_F(Channels, FadeTimeZeroReachesTheTargetWithoutOverflow) {
   SoundRecord& r = rig.loaded("tone.wav");
   ASSERT_TRUE(rig.request(r, SoundOp::kPlay, 0));
+  EXPECT_EQ(r.volume, 256) << "heard from the request's pass on";
   rig.step(40);  // 2^28 per ms x 40 ms passes 32 bits
   EXPECT_EQ(r.volume, 256);
   EXPECT_EQ(rig.state(r), ChannelState::kPlaying);
@@ -57,7 +58,7 @@ TEST_F(Channels, FadeTimeZeroReachesTheTargetWithoutOverflow) {
   EXPECT_EQ(r.name, "tone.wav") << "the name is kept";
   EXPECT_EQ(r.buffer, nullptr);
   ASSERT_TRUE(rig.request(r, SoundOp::kPlay, 0));
-  EXPECT_EQ(rig.state(r), ChannelState::kFading) << "a later play reloads the file";
+  EXPECT_EQ(rig.state(r), ChannelState::kPlaying) << "a later play reloads the file";
   EXPECT_EQ(rig.position_ms(r), 0);
 }
 
@@ -366,7 +367,7 @@ TEST(OggChannel, RefillsAcrossReopenAndSeekMatchOneContinuousDecode) {
   for (int got; (got = stream.read(chunk.data(), 4096)) > 0;)
     for (int i = 0; i + 1 < got; i += 2)
       decoded.push_back(static_cast<std::int16_t>(chunk[i] | chunk[i + 1] << 8));
-  // The first pass still plays at volume 0; from the second on the gain is 1.
+  // From the request's pass on the gain is 1; the first pass is left out.
   constexpr std::size_t kFirst = 2 * 960;
   ASSERT_GT(played.size(), kFirst + 2 * 48000);
   std::size_t compared = 0;
