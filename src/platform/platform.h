@@ -80,6 +80,16 @@ class HeadlessPlatform final : public Platform {
   void set_environment(std::unique_ptr<Environment> e) { env_ = std::move(e); }
   void set_spawner(std::unique_ptr<Spawner> s) { spawner_ = std::move(s); }
   HeadlessVideo& headless_video() { return video_; }
+  // Sound output that cannot be opened, for `why` (kNone: no reason known).
+  void fail_audio(AudioOpenFailure why) { audio_failure_ = why; }
+  AudioOpenResult open_audio() override {
+    ++audio_opens;
+    if (!audio_failure_) return Platform::open_audio();
+    AudioOpenResult failed;
+    failed.failure = *audio_failure_;
+    return failed;
+  }
+  int audio_opens = 0;
 
  private:
   std::unique_ptr<Clock> clock_;
@@ -88,6 +98,7 @@ class HeadlessPlatform final : public Platform {
   std::unique_ptr<Spawner> spawner_;
   HeadlessVideo video_;
   std::unique_ptr<Video> video_override_;
+  std::optional<AudioOpenFailure> audio_failure_;
 };
 
 }  // namespace mireta::platform
