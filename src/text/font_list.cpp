@@ -74,6 +74,14 @@ std::uint8_t pitch_class(std::int32_t spacing) {
 }  // namespace
 
 FontList FontList::enumerate(FcConfig* config) {
+  // Without a configuration, the system's own is loaded for this one listing
+  // and dropped again, so no fontconfig state outlives it.
+  std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> own(nullptr, &FcConfigDestroy);
+  if (config == nullptr) {
+    own.reset(FcInitLoadConfigAndFonts());
+    if (!own) return {};
+    config = own.get();
+  }
   std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
                                                                   &FcPatternDestroy);
   std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(

@@ -38,8 +38,9 @@ class FontList {
   FontList() = default;
   explicit FontList(std::vector<FontEntry> entries) : entries_(std::move(entries)) {}
 
-  // The outline faces `config` knows (nullptr: the current configuration),
-  // sorted by name. Families whose names CP932 cannot hold are left out.
+  // The outline faces `config` knows (nullptr: the system's configuration,
+  // loaded for this call only), sorted by name. Families whose names CP932
+  // cannot hold are left out.
   static FontList enumerate(FcConfig* config);
 
   std::size_t size() const { return entries_.size(); }
