@@ -109,8 +109,23 @@ CornerColours corner_colours(std::int32_t colour_a, std::int32_t colour_b, std::
   }
 }
 
+BlockCoverage block_coverage(const GlyphCell& cell, std::int32_t columns) {
+  BlockCoverage coverage;
+  coverage.columns = clamp_glyph_size(columns);
+  if (coverage.columns == 0) return coverage;
+  const std::size_t width = static_cast<std::size_t>(coverage.columns);
+  coverage.alphas.resize(cell.rows() * width);
+  std::array<std::uint8_t, kMaxGlyphSize + 1> row{};
+  for (std::size_t r = 0; r < cell.rows(); ++r) {
+    block_alphas(cell, r, coverage.columns, row.data());
+    std::copy_n(row.begin(), width,
+                coverage.alphas.begin() + static_cast<std::ptrdiff_t>(r * width));
+  }
+  return coverage;
+}
+
 bool copy_glyph(const GlyphCell& cell, const GlyphStyle& style, std::int64_t x, std::int64_t y,
-                image::PixelImage& layer) {
+                image::PixelImage& layer, const BlockCoverage* coverage) {
   if (layer.width <= 0 || layer.height <= 0 ||
       layer.pixels.size() < std::size_t{4} * static_cast<std::size_t>(layer.width) *
                                 static_cast<std::size_t>(layer.height)) {
@@ -165,6 +180,12 @@ bool copy_glyph(const GlyphCell& cell, const GlyphStyle& style, std::int64_t x, 
   const std::size_t rows = cell.rows();
   const std::size_t row_bytes = cell.row_bytes();
   std::array<std::uint8_t, kMaxGlyphSize + 1> alphas{};
+  const std::size_t coverage_columns =
+      coverage != nullptr ? static_cast<std::size_t>(coverage->columns) : 0;
+  const std::size_t coverage_rows =
+      coverage_columns >= static_cast<std::size_t>(size_x) && coverage_columns > 0
+          ? coverage->alphas.size() / coverage_columns
+          : 0;
   std::array<std::uint32_t, kMaxGlyphSize> colours{};
   for (std::int32_t i = 0; i < size_y; ++i) {
     const std::size_t r = static_cast<std::size_t>((smoothing ? 400 : 100) * i / q);
@@ -182,10 +203,15 @@ bool copy_glyph(const GlyphCell& cell, const GlyphStyle& style, std::int64_t x, 
     };
     const std::ptrdiff_t row_origin = origin + i * row_step;
     if (smoothing) {
-      block_alphas(cell, r, size_x, alphas.data());
+      const std::uint8_t* row_alphas = alphas.data();
+      if (r < coverage_rows) {
+        row_alphas = coverage->alphas.data() + r * coverage_columns;
+      } else {
+        block_alphas(cell, r, size_x, alphas.data());
+      }
       std::ptrdiff_t at = row_origin;
       for (std::int32_t j = 0; j < size_x; ++j, at += column_step) {
-        const std::int32_t alpha = alphas[static_cast<std::size_t>(j)];
+        const std::int32_t alpha = row_alphas[static_cast<std::size_t>(j)];
         const std::uint32_t colour = colour_at(j);
         if (!compose) {
           store(at, static_cast<std::uint32_t>(alpha) << 24 | colour);
@@ -232,11 +258,12 @@ PenPositions edge_positions(std::int32_t edge, std::int64_t x, std::int64_t y) {
 }
 
 int copy_glyph_with_edge(const GlyphCell& cell, const GlyphStyle& style, std::int32_t edge,
-                         std::int64_t x, std::int64_t y, image::PixelImage& layer) {
+                         std::int64_t x, std::int64_t y, image::PixelImage& layer,
+                         const BlockCoverage* coverage) {
   const PenPositions positions = edge_positions(edge, x, y);
   int copied = 0;
   for (int k = 0; k < positions.count; ++k) {
-    if (copy_glyph(cell, style, positions.at[k][0], positions.at[k][1], layer)) ++copied;
+    if (copy_glyph(cell, style, positions.at[k][0], positions.at[k][1], layer, coverage)) ++copied;
   }
   return copied;
 }
