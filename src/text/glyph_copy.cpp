@@ -114,12 +114,28 @@ BlockCoverage block_coverage(const GlyphCell& cell, std::int32_t columns) {
   coverage.columns = clamp_glyph_size(columns);
   if (coverage.columns == 0) return coverage;
   const std::size_t width = static_cast<std::size_t>(coverage.columns);
-  coverage.alphas.resize(cell.rows() * width);
-  std::array<std::uint8_t, kMaxGlyphSize + 1> row{};
-  for (std::size_t r = 0; r < cell.rows(); ++r) {
-    block_alphas(cell, r, coverage.columns, row.data());
-    std::copy_n(row.begin(), width,
-                coverage.alphas.begin() + static_cast<std::ptrdiff_t>(r * width));
+  const std::size_t rows = cell.rows();
+  const std::size_t row_bytes = cell.row_bytes();
+  const std::size_t bytes = std::min(row_bytes, (width + 1) / 2);
+  coverage.alphas.assign(rows * width, 0);
+  // Ink counts of the window of cell rows r..r+3 (rows past the data add
+  // nothing), slid down one row at a time.
+  std::array<std::int32_t, kMaxGlyphSize / 2 + 1> window{};
+  const auto add_row = [&](std::size_t row, std::int32_t sign) {
+    const std::uint8_t* bits = cell.bits.data() + row * row_bytes;
+    for (std::size_t byte = 0; byte < bytes; ++byte) window[byte] += sign * kInkCount[bits[byte]];
+  };
+  for (std::size_t row = 0; row < std::min<std::size_t>(rows, 4); ++row) add_row(row, 1);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::uint8_t* out = coverage.alphas.data() + r * width;
+    for (std::size_t byte = 0; byte < bytes; ++byte) {
+      out[2 * byte] = kCoverageAlpha[static_cast<std::size_t>(window[byte] >> 8)];
+      if (2 * byte + 1 < width) {
+        out[2 * byte + 1] = kCoverageAlpha[static_cast<std::size_t>(window[byte] & 0xFF)];
+      }
+    }
+    add_row(r, -1);
+    if (r + 4 < rows) add_row(r + 4, 1);
   }
   return coverage;
 }
