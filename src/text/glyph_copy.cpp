@@ -49,17 +49,28 @@ void block_alphas(const GlyphCell& cell, std::size_t r, std::int32_t columns,
   std::fill(alphas + 2 * bytes, alphas + 2 * used_bytes, std::uint8_t{0});
 }
 
+// floor(2^32 / d) + 1 for d = 1-256: (n * table[d]) >> 32 is n / d for every
+// n below 2^16, as the error n / 2^32 stays under the 1 / d that separates
+// n / d from the next integer. Composing divides by the new alpha + 1 this way.
+constexpr std::array<std::uint64_t, 257> kReciprocal = [] {
+  std::array<std::uint64_t, 257> table{};
+  for (std::uint64_t d = 1; d <= 256; ++d) table[d] = (std::uint64_t{1} << 32) / d + 1;
+  return table;
+}();
+
 std::uint32_t compose_over(std::uint32_t dest, std::uint32_t colour, std::int32_t alpha) {
   const std::int32_t s = alpha + 1;
   const std::int32_t ad = static_cast<std::int32_t>(dest >> 24);
   const std::int32_t a2 = (ad + s - ad * s / 256 - 1) & 0xFF;
-  std::uint32_t out = static_cast<std::uint32_t>(a2) << 24;
-  for (int shift = 0; shift <= 16; shift += 8) {
+  const std::uint64_t reciprocal = kReciprocal[static_cast<std::size_t>(a2 + 1)];
+  const auto mix = [&](int shift) {
     const std::int32_t cd = channel(dest, shift);
-    const std::int32_t c = cd + (channel(colour, shift) - cd) * s / (a2 + 1);
-    out |= static_cast<std::uint32_t>(c & 0xFF) << shift;
-  }
-  return out;
+    const std::int32_t n = (channel(colour, shift) - cd) * s;
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    const auto q = static_cast<std::int32_t>((magnitude * reciprocal) >> 32);
+    return static_cast<std::uint32_t>((cd + (n < 0 ? -q : q)) & 0xFF) << shift;
+  };
+  return static_cast<std::uint32_t>(a2) << 24 | mix(16) | mix(8) | mix(0);
 }
 
 // Pens come from script values: an offset past the 64-bit range stays at its
@@ -234,7 +245,15 @@ bool copy_glyph(const GlyphCell& cell, const GlyphStyle& style, std::int64_t x, 
         } else if (alpha == 255) {
           store(at, 0xFF000000u | colour);  // what compose_over gives for full coverage
         } else {
-          store(at, compose_over(load(at), colour, alpha));
+          // No coverage leaves an opaque pixel as it is and turns a clear one
+          // into the colour, still clear.
+          const std::uint32_t dest = load(at);
+          const std::uint32_t dest_alpha = dest >> 24;
+          if (alpha != 0 || (dest_alpha != 0 && dest_alpha != 255)) {
+            store(at, compose_over(dest, colour, alpha));
+          } else if (dest_alpha == 0) {
+            store(at, colour);
+          }
         }
       }
     } else {
