@@ -26,13 +26,16 @@ GlyphMetrics Fonts::rasterise_glyph(std::string_view text, std::int32_t size_x, 
                             rendered.cell)) {
       messages_.show_message(msg::kFontUnavailable, true);
       cell_ = &no_cell_;
+      coverage_ = nullptr;
       slot.last = {};
       return slot.last;
     }
     rendered.ink = ink_extent(rendered.cell);
+    if (key.smoothing) rendered.coverage = block_coverage(rendered.cell, key.size_x);
     glyph = &cache_.insert(key, std::move(rendered));
   }
   cell_ = &glyph->cell;
+  coverage_ = &glyph->coverage;
   const bool double_byte = !text.empty() && sjis::char_length(text, 0) == 2;
   slot.last = measure_glyph(glyph->ink, glyph->cell.side, list_[slot.face].pitch_class, size_x,
                             size_y, smoothing, double_byte);
@@ -44,7 +47,7 @@ std::int32_t Fonts::draw_glyph(std::string_view text, const GlyphStyle& style, s
                                image::PixelImage& layer) {
   const GlyphMetrics metrics =
       rasterise_glyph(text, style.size_x, style.size_y, bold, style.smoothing);
-  if (cell_->side > 0) copy_glyph_with_edge(*cell_, style, edge, x, y, layer);
+  if (cell_->side > 0) copy_glyph_with_edge(*cell_, style, edge, x, y, layer, coverage_);
   return metrics.advance;
 }
 
@@ -54,7 +57,7 @@ std::int32_t Fonts::draw_glyph(std::string_view text, const GlyphStyle& style, s
   const GlyphMetrics metrics =
       rasterise_glyph(text, style.size_x, style.size_y, bold, style.smoothing);
   if (node.layer != nullptr && cell_->side > 0 &&
-      copy_glyph_with_edge(*cell_, style, edge, x, y, node.layer->image) > 0) {
+      copy_glyph_with_edge(*cell_, style, edge, x, y, node.layer->image, coverage_) > 0) {
     image::mark_dirty(node);
   }
   return metrics.advance;

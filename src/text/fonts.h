@@ -77,6 +77,7 @@ class Fonts {
   GlyphCache cache_;
   const GlyphCell no_cell_;
   const GlyphCell* cell_ = &no_cell_;
+  const BlockCoverage* coverage_ = nullptr;  // of cell_; nullptr with no_cell_
   std::size_t rendered_count_ = 0;
   std::array<FontSlot, kFontSlotCount> slots_{};
   std::size_t current_ = 0;

@@ -20,16 +20,16 @@ const CachedGlyph* GlyphCache::find(const GlyphKey& key) {
 
 const CachedGlyph& GlyphCache::insert(const GlyphKey& key, CachedGlyph glyph) {
   if (const auto found = index_.find(key); found != index_.end()) {
-    bytes_ -= found->second->second.cell.bits.size();
+    bytes_ -= found->second->second.bytes();
     recent_.erase(found->second);
     index_.erase(found);
   }
-  bytes_ += glyph.cell.bits.size();
+  bytes_ += glyph.bytes();
   recent_.emplace_front(key, std::move(glyph));
   index_.emplace(key, recent_.begin());
   while (bytes_ > byte_limit_ && recent_.size() > 1) {
     const Entry& oldest = recent_.back();
-    bytes_ -= oldest.second.cell.bits.size();
+    bytes_ -= oldest.second.bytes();
     index_.erase(oldest.first);
     recent_.pop_back();
   }

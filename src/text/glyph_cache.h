@@ -1,6 +1,6 @@
 // Rasterised characters kept for reuse, keyed by everything that changes the
 // cell: face, size X, bold, smoothing and the character. The least recently
-// used go first once the cells pass a byte limit.
+// used go first once the cells and their coverage pass a byte limit.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "text/glyph_cell.h"
+#include "text/glyph_copy.h"
 #include "text/glyph_rasteriser.h"
 
 namespace mireta::text {
@@ -26,6 +27,9 @@ struct GlyphKey {
 struct CachedGlyph {
   GlyphCell cell;
   InkExtent ink;
+  BlockCoverage coverage;  // of the cell at size X; left empty without smoothing
+
+  std::size_t bytes() const { return cell.bits.size() + coverage.alphas.size(); }
 };
 
 class GlyphCache {

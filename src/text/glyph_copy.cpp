@@ -1,6 +1,7 @@
 #include "text/glyph_copy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "text/glyph_tables.h"
@@ -28,35 +29,48 @@ std::uint32_t interpolate(std::uint32_t from, std::uint32_t to, std::int32_t num
   return out;
 }
 
-// Ink in the 4 x 4 block of column group `j` and rows r..r+3; rows past the
+// Alpha of every 4 x 4 block of the cell rows r..r+3 across `columns`
+// output columns: column j reads column group j of the cell. Rows past the
 // data and bytes past a row count as paper.
-int block_ink(const GlyphCell& cell, std::size_t r, std::int32_t j) {
+void block_alphas(const GlyphCell& cell, std::size_t r, std::int32_t columns,
+                  std::uint8_t* alphas) {
   const std::size_t row_bytes = cell.row_bytes();
-  const std::size_t byte = static_cast<std::size_t>(j) / 2;
-  if (byte >= row_bytes) return 0;
   const std::size_t end = std::min(cell.rows(), r + 4);
-  std::int32_t count = 0;
-  for (std::size_t row = r; row < end; ++row) count += kInkCount[cell.bits[row * row_bytes + byte]];
-  return (j % 2 == 0) ? count >> 8 : count & 0xFF;
+  const std::size_t used_bytes = (static_cast<std::size_t>(columns) + 1) / 2;
+  const std::size_t bytes = std::min(row_bytes, used_bytes);
+  const std::uint8_t* first = cell.bits.data() + r * row_bytes;
+  for (std::size_t byte = 0; byte < bytes; ++byte) {
+    std::int32_t count = 0;
+    const std::uint8_t* at = first + byte;
+    for (std::size_t row = r; row < end; ++row, at += row_bytes) count += kInkCount[*at];
+    alphas[2 * byte] = kCoverageAlpha[static_cast<std::size_t>(count >> 8)];
+    alphas[2 * byte + 1] = kCoverageAlpha[static_cast<std::size_t>(count & 0xFF)];
+  }
+  std::fill(alphas + 2 * bytes, alphas + 2 * used_bytes, std::uint8_t{0});
 }
 
-bool bit_inked(const GlyphCell& cell, std::size_t r, std::int32_t j) {
-  const std::size_t byte = static_cast<std::size_t>(j) / 8;
-  if (byte >= cell.row_bytes()) return false;
-  return (cell.bits[r * cell.row_bytes() + byte] & (0x80u >> (j % 8))) == 0;
-}
+// floor(2^32 / d) + 1 for d = 1-256: (n * table[d]) >> 32 is n / d for every
+// n below 2^16, as the error n / 2^32 stays under the 1 / d that separates
+// n / d from the next integer. Composing divides by the new alpha + 1 this way.
+constexpr std::array<std::uint64_t, 257> kReciprocal = [] {
+  std::array<std::uint64_t, 257> table{};
+  for (std::uint64_t d = 1; d <= 256; ++d) table[d] = (std::uint64_t{1} << 32) / d + 1;
+  return table;
+}();
 
 std::uint32_t compose_over(std::uint32_t dest, std::uint32_t colour, std::int32_t alpha) {
   const std::int32_t s = alpha + 1;
   const std::int32_t ad = static_cast<std::int32_t>(dest >> 24);
   const std::int32_t a2 = (ad + s - ad * s / 256 - 1) & 0xFF;
-  std::uint32_t out = static_cast<std::uint32_t>(a2) << 24;
-  for (int shift = 0; shift <= 16; shift += 8) {
+  const std::uint64_t reciprocal = kReciprocal[static_cast<std::size_t>(a2 + 1)];
+  const auto mix = [&](int shift) {
     const std::int32_t cd = channel(dest, shift);
-    const std::int32_t c = cd + (channel(colour, shift) - cd) * s / (a2 + 1);
-    out |= static_cast<std::uint32_t>(c & 0xFF) << shift;
-  }
-  return out;
+    const std::int32_t n = (channel(colour, shift) - cd) * s;
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    const auto q = static_cast<std::int32_t>((magnitude * reciprocal) >> 32);
+    return static_cast<std::uint32_t>((cd + (n < 0 ? -q : q)) & 0xFF) << shift;
+  };
+  return static_cast<std::uint32_t>(a2) << 24 | mix(16) | mix(8) | mix(0);
 }
 
 // Pens come from script values: an offset past the 64-bit range stays at its
@@ -106,8 +120,39 @@ CornerColours corner_colours(std::int32_t colour_a, std::int32_t colour_b, std::
   }
 }
 
+BlockCoverage block_coverage(const GlyphCell& cell, std::int32_t columns) {
+  BlockCoverage coverage;
+  coverage.columns = clamp_glyph_size(columns);
+  if (coverage.columns == 0) return coverage;
+  const std::size_t width = static_cast<std::size_t>(coverage.columns);
+  const std::size_t rows = cell.rows();
+  const std::size_t row_bytes = cell.row_bytes();
+  const std::size_t bytes = std::min(row_bytes, (width + 1) / 2);
+  coverage.alphas.assign(rows * width, 0);
+  // Ink counts of the window of cell rows r..r+3 (rows past the data add
+  // nothing), slid down one row at a time.
+  std::array<std::int32_t, kMaxGlyphSize / 2 + 1> window{};
+  const auto add_row = [&](std::size_t row, std::int32_t sign) {
+    const std::uint8_t* bits = cell.bits.data() + row * row_bytes;
+    for (std::size_t byte = 0; byte < bytes; ++byte) window[byte] += sign * kInkCount[bits[byte]];
+  };
+  for (std::size_t row = 0; row < std::min<std::size_t>(rows, 4); ++row) add_row(row, 1);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::uint8_t* out = coverage.alphas.data() + r * width;
+    for (std::size_t byte = 0; byte < bytes; ++byte) {
+      out[2 * byte] = kCoverageAlpha[static_cast<std::size_t>(window[byte] >> 8)];
+      if (2 * byte + 1 < width) {
+        out[2 * byte + 1] = kCoverageAlpha[static_cast<std::size_t>(window[byte] & 0xFF)];
+      }
+    }
+    add_row(r, -1);
+    if (r + 4 < rows) add_row(r + 4, 1);
+  }
+  return coverage;
+}
+
 bool copy_glyph(const GlyphCell& cell, const GlyphStyle& style, std::int64_t x, std::int64_t y,
-                image::PixelImage& layer) {
+                image::PixelImage& layer, const BlockCoverage* coverage) {
   if (layer.width <= 0 || layer.height <= 0 ||
       layer.pixels.size() < std::size_t{4} * static_cast<std::size_t>(layer.width) *
                                 static_cast<std::size_t>(layer.height)) {
@@ -131,36 +176,98 @@ bool copy_glyph(const GlyphCell& cell, const GlyphStyle& style, std::int64_t x, 
   const std::int32_t px = static_cast<std::int32_t>(x);
   const std::int32_t py = static_cast<std::int32_t>(y);
 
+  // Output pixel (j, i) of the upright character lands at origin + i * row_step
+  // + j * column_step pixels; the quarter turns only change the two steps.
+  const std::ptrdiff_t width = layer.width;
+  std::ptrdiff_t origin = 0, row_step = 0, column_step = 0;
+  switch (rotation) {
+    case 1:
+      origin = py * width + px + size_y - 1, row_step = -1, column_step = width;
+      break;
+    case 2:
+      origin = (py + size_y - 1) * width + px + size_x - 1, row_step = -width, column_step = -1;
+      break;
+    case 3:
+      origin = (py + size_x - 1) * width + px, row_step = 1, column_step = -width;
+      break;
+    default:
+      origin = py * width + px, row_step = width, column_step = 1;
+      break;
+  }
+  std::uint8_t* const pixels = layer.pixels.data();
+  const auto load = [pixels](std::ptrdiff_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, pixels + 4 * at, 4);
+    return v;
+  };
+  const auto store = [pixels](std::ptrdiff_t at, std::uint32_t v) {
+    std::memcpy(pixels + 4 * at, &v, 4);
+  };
+
+  const std::size_t rows = cell.rows();
+  const std::size_t row_bytes = cell.row_bytes();
+  std::array<std::uint8_t, kMaxGlyphSize + 1> alphas{};
+  const std::size_t coverage_columns =
+      coverage != nullptr ? static_cast<std::size_t>(coverage->columns) : 0;
+  const std::size_t coverage_rows =
+      coverage_columns >= static_cast<std::size_t>(size_x) && coverage_columns > 0
+          ? coverage->alphas.size() / coverage_columns
+          : 0;
+  std::array<std::uint32_t, kMaxGlyphSize> colours{};
   for (std::int32_t i = 0; i < size_y; ++i) {
     const std::size_t r = static_cast<std::size_t>((smoothing ? 400 : 100) * i / q);
-    if (r >= cell.rows()) continue;
+    if (r >= rows) continue;
     const std::uint32_t left = interpolate(c.top_left, c.bottom_left, i, size_y - 1);
     const std::uint32_t right = interpolate(c.top_right, c.bottom_right, i, size_y - 1);
-    for (std::int32_t j = 0; j < size_x; ++j) {
-      std::int32_t dx = px + j, dy = py + i;
-      switch (rotation) {
-        case 1:
-          dx = px + size_y - 1 - i, dy = py + j;
-          break;
-        case 2:
-          dx = px + size_x - 1 - j, dy = py + size_y - 1 - i;
-          break;
-        case 3:
-          dx = px + i, dy = py + size_x - 1 - j;
-          break;
-        default:
-          break;
+    const bool flat = left == right;
+    if (!flat) {
+      for (std::int32_t j = 0; j < size_x; ++j) {
+        colours[static_cast<std::size_t>(j)] = interpolate(left, right, j, size_x - 1);
       }
-      const std::uint32_t colour = left == right ? left : interpolate(left, right, j, size_x - 1);
-      if (smoothing) {
-        const std::int32_t alpha = kCoverageAlpha[static_cast<std::size_t>(block_ink(cell, r, j))];
-        layer.set_pixel(dx, dy,
-                        compose ? compose_over(layer.pixel(dx, dy), colour, alpha)
-                                : static_cast<std::uint32_t>(alpha) << 24 | colour);
-      } else if (bit_inked(cell, r, j)) {
-        layer.set_pixel(dx, dy, 0xFF000000u | colour);
-      } else if (!compose) {
-        layer.set_pixel(dx, dy, 0xFF000000u);
+    }
+    const auto colour_at = [&](std::int32_t j) {
+      return flat ? left : colours[static_cast<std::size_t>(j)];
+    };
+    const std::ptrdiff_t row_origin = origin + i * row_step;
+    if (smoothing) {
+      const std::uint8_t* row_alphas = alphas.data();
+      if (r < coverage_rows) {
+        row_alphas = coverage->alphas.data() + r * coverage_columns;
+      } else {
+        block_alphas(cell, r, size_x, alphas.data());
+      }
+      std::ptrdiff_t at = row_origin;
+      for (std::int32_t j = 0; j < size_x; ++j, at += column_step) {
+        const std::int32_t alpha = row_alphas[static_cast<std::size_t>(j)];
+        const std::uint32_t colour = colour_at(j);
+        if (!compose) {
+          store(at, static_cast<std::uint32_t>(alpha) << 24 | colour);
+        } else if (alpha == 255) {
+          store(at, 0xFF000000u | colour);  // what compose_over gives for full coverage
+        } else {
+          // No coverage leaves an opaque pixel as it is and turns a clear one
+          // into the colour, still clear.
+          const std::uint32_t dest = load(at);
+          const std::uint32_t dest_alpha = dest >> 24;
+          if (alpha != 0 || (dest_alpha != 0 && dest_alpha != 255)) {
+            store(at, compose_over(dest, colour, alpha));
+          } else if (dest_alpha == 0) {
+            store(at, colour);
+          }
+        }
+      }
+    } else {
+      const std::uint8_t* bits = cell.bits.data() + r * row_bytes;
+      const std::int32_t in_row = static_cast<std::int32_t>(
+          std::min<std::size_t>(static_cast<std::size_t>(size_x), row_bytes * 8));
+      std::ptrdiff_t at = row_origin;
+      for (std::int32_t j = 0; j < size_x; ++j, at += column_step) {
+        const bool inked = j < in_row && (bits[j / 8] & (0x80u >> (j % 8))) == 0;
+        if (inked) {
+          store(at, 0xFF000000u | colour_at(j));
+        } else if (!compose) {
+          store(at, 0xFF000000u);
+        }
       }
     }
   }
@@ -186,11 +293,12 @@ PenPositions edge_positions(std::int32_t edge, std::int64_t x, std::int64_t y) {
 }
 
 int copy_glyph_with_edge(const GlyphCell& cell, const GlyphStyle& style, std::int32_t edge,
-                         std::int64_t x, std::int64_t y, image::PixelImage& layer) {
+                         std::int64_t x, std::int64_t y, image::PixelImage& layer,
+                         const BlockCoverage* coverage) {
   const PenPositions positions = edge_positions(edge, x, y);
   int copied = 0;
   for (int k = 0; k < positions.count; ++k) {
-    if (copy_glyph(cell, style, positions.at[k][0], positions.at[k][1], layer)) ++copied;
+    if (copy_glyph(cell, style, positions.at[k][0], positions.at[k][1], layer, coverage)) ++copied;
   }
   return copied;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "image/pixel_image.h"
 #include "text/glyph_cell.h"
@@ -37,11 +38,23 @@ std::int32_t turned_gradient(std::int32_t gradient, std::int32_t rotation);
 CornerColours corner_colours(std::int32_t colour_a, std::int32_t colour_b, std::int32_t gradient,
                              std::int32_t rotation);
 
+// The alpha of every 4 x 4 block a smoothed copy reads, worked out once per
+// cell: row r holds the blocks of cell rows r..r+3 for output columns
+// 0..columns-1 (column j is the cell's column group j).
+struct BlockCoverage {
+  std::int32_t columns = 0;
+  std::vector<std::uint8_t> alphas;  // cell.rows() rows of `columns` alphas
+};
+// Coverage of `cell` for a character width of `columns` (kept to 0-256).
+BlockCoverage block_coverage(const GlyphCell& cell, std::int32_t columns);
+
 // Copies the character at pen (x, y). Sets the picture's per_pixel_alpha.
 // True when the character was copied; false when it was skipped whole: no
 // pixels, size X or size Y below 2, or a footprint not wholly inside.
+// `coverage`, when given, is block_coverage of the same cell; a smoothed copy
+// reads its alphas from there instead of counting the cell's ink.
 bool copy_glyph(const GlyphCell& cell, const GlyphStyle& style, std::int64_t x, std::int64_t y,
-                image::PixelImage& layer);
+                image::PixelImage& layer, const BlockCoverage* coverage = nullptr);
 
 struct PenPositions {
   std::array<std::array<std::int64_t, 2>, 9> at{};
@@ -53,6 +66,7 @@ PenPositions edge_positions(std::int32_t edge, std::int64_t x, std::int64_t y);
 
 // copy_glyph at each of the edge's positions, in order; the number copied.
 int copy_glyph_with_edge(const GlyphCell& cell, const GlyphStyle& style, std::int32_t edge,
-                         std::int64_t x, std::int64_t y, image::PixelImage& layer);
+                         std::int64_t x, std::int64_t y, image::PixelImage& layer,
+                         const BlockCoverage* coverage = nullptr);
 
 }  // namespace mireta::text

@@ -124,12 +124,35 @@ void GlyphRasteriser::draw(OpenFace& open_face, std::uint32_t glyph_index, bool 
   const std::int32_t rows = static_cast<std::int32_t>(bitmap.rows);
   const std::int32_t width = static_cast<std::int32_t>(bitmap.width);
   const std::int32_t pitch = bitmap.pitch;
+  const std::size_t row_bytes = cell.row_bytes();
   for (std::int32_t r = 0; r < rows; ++r) {
     const std::int32_t y = top + r;
     if (y < 0 || y >= cell.side) continue;
     const unsigned char* src =
         bitmap.buffer + static_cast<std::ptrdiff_t>(pitch < 0 ? rows - 1 - r : r) * std::abs(pitch);
-    for (std::int32_t c = 0; c < width; ++c) {
+    std::int32_t c = 0;
+    if (mono) {
+      // Whole source bytes are inked eight pixels at a time, straddling two
+      // cell bytes when the left edge is not aligned; those crossing the
+      // cell's sides go pixel by pixel.
+      std::uint8_t* dest = cell.bits.data() + row_bytes * static_cast<std::size_t>(y);
+      for (; c + 8 <= width; c += 8) {
+        const std::int32_t x = left + c;
+        const std::uint32_t ink = src[c >> 3];
+        if (ink == 0) continue;
+        if (x < 0 || x + 8 > cell.side) {
+          for (std::int32_t k = 0; k < 8; ++k) {
+            if ((ink & (0x80u >> k)) != 0 && x + k >= 0 && x + k < cell.side) cell.ink(x + k, y);
+          }
+          continue;
+        }
+        const std::size_t byte = static_cast<std::size_t>(x) / 8;
+        const std::int32_t shift = x % 8;
+        dest[byte] &= static_cast<std::uint8_t>(~(ink >> shift));
+        if (shift != 0) dest[byte + 1] &= static_cast<std::uint8_t>(~(ink << (8 - shift)));
+      }
+    }
+    for (; c < width; ++c) {
       const std::int32_t x = left + c;
       if (x < 0 || x >= cell.side) continue;
       const bool ink = mono ? (src[c >> 3] & (0x80u >> (c & 7))) != 0 : src[c] >= 128;

@@ -151,6 +151,44 @@ TEST(GlyphCopy, CoverageOfAFourByFourBlockGivesAlpha) {
   }
 }
 
+TEST(GlyphCopy, StoredCoverageGivesTheSameCopyAsCountingInk) {
+  // Ink that differs from row to row and column to column, so that a block
+  // read from the wrong rows or columns changes some alpha; the last rows
+  // are missing from the data.
+  GlyphCell cell;
+  cell.clear(96);
+  cell.bits.resize(cell.row_bytes() * 90);
+  for (std::int32_t y = 0; y < 90; ++y) {
+    for (std::int32_t x = 0; x < 96; ++x) {
+      if ((x * 7 + y * 3) % 5 < (x + y) % 4) cell.ink(x, y);
+    }
+  }
+  struct Case {
+    std::int32_t size_x, size_y, rotation, compose, coverage_columns;
+  };
+  const Case cases[] = {
+      {16, 16, 0, 0, 16}, {16, 16, 0, 1, 16}, {16, 9, 0, 0, 16},
+      {9, 30, 2, 1, 9},   {16, 16, 1, 0, 16}, {16, 16, 3, 1, 16},
+      {24, 16, 0, 0, 24}, {16, 16, 0, 0, 8},  {16, 16, 0, 1, 40},
+  };
+  for (const Case& c : cases) {
+    GlyphStyle style = plain_style(c.size_x, c.size_y);
+    style.smoothing = 1;
+    style.compose = c.compose;
+    style.rotation = c.rotation;
+    style.gradient = 5;
+    style.colour_b = 0xF0E0D0;
+    image::PixelImage counted = make_layer(40, 40, 0x80405060);
+    image::PixelImage stored = make_layer(40, 40, 0x80405060);
+    const BlockCoverage coverage = block_coverage(cell, c.coverage_columns);
+    ASSERT_TRUE(copy_glyph(cell, style, 3, 2, counted));
+    ASSERT_TRUE(copy_glyph(cell, style, 3, 2, stored, &coverage));
+    EXPECT_EQ(stored.pixels, counted.pixels)
+        << c.size_x << " x " << c.size_y << " rotation " << c.rotation << " compose " << c.compose
+        << " coverage of " << c.coverage_columns;
+  }
+}
+
 TEST(GlyphCopy, ComposeOverAnExistingPixel) {
   // Five inked pixels: alpha 90, s = 91. Destination alpha 128:
   // A' = 128 + 91 - 45 - 1 = 173; red 200 -> 16: 200 + (-184 * 91) / 174 = 104
