@@ -4,14 +4,13 @@
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
+#include "base/expansion_limits.h"
 
 namespace mireta::persist {
 
 namespace {
 
 constexpr std::uint8_t kFormat = 1;
-// No zlib stream expands its input more than about 1,032 times.
-constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 void put_header(std::vector<std::uint8_t>& out, ItemKind kind, std::uint16_t number,
                 std::uint32_t compressed, std::uint32_t uncompressed) {
@@ -252,7 +251,7 @@ bool restore_snapshot(std::span<const std::uint8_t> block, SaveCodecs& codecs, M
     if (!r.ok() || length < 0) return false;
     if (length == 0) continue;
     const auto stream = r.bytes(compressed < 0 ? SIZE_MAX : static_cast<std::size_t>(compressed));
-    if (!r.ok() || static_cast<std::uint64_t>(length) > stream.size() * kMaxInflateRatio + 1024)
+    if (!r.ok() || static_cast<std::uint64_t>(length) > max_inflated_size(stream.size()))
       return false;
     slot.resize(static_cast<std::size_t>(length));
     if (!codecs.zlib_uncompress(stream, slot)) return false;
