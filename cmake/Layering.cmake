@@ -6,6 +6,7 @@
 #   app       the program's entry
 #   engine    Engine: start-up, main loop, windows, input wiring, command line
 #   commands  script-command families that reach several subsystems
+#   ui        the engine's own dialogs, menus and their widget kit
 #   vm text sound persist system display   subsystems
 #   image input                            subsystems used by those above
 #   resource                               finding and reading named files
@@ -24,13 +25,15 @@ set(MIRETA_FLOOR_vm image input resource base platform)
 set(MIRETA_FLOOR_text image resource base platform)
 set(MIRETA_FLOOR_sound resource base platform)
 set(MIRETA_FLOOR_system resource base platform)
-set(MIRETA_FLOOR_commands vm text sound persist system display image input resource base platform)
-set(MIRETA_FLOOR_engine commands vm text sound persist system display image input resource base
+set(MIRETA_FLOOR_ui text image input resource base platform)
+set(MIRETA_FLOOR_commands ui vm text sound persist system display image input resource base
     platform)
-set(MIRETA_FLOOR_app engine commands vm text sound persist system display image input resource
+set(MIRETA_FLOOR_engine commands ui vm text sound persist system display image input resource base
+    platform)
+set(MIRETA_FLOOR_app engine commands ui vm text sound persist system display image input resource
     base platform)
-set(MIRETA_FLOORS platform base resource input image display persist vm text sound system commands
-    engine app)
+set(MIRETA_FLOORS platform base resource input image display persist vm text sound system ui
+    commands engine app)
 
 # mireta_check_floor(target) - checks the target's sources and the headers of
 # its folder against the folder's floor.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 
 #include "platform/platform.h"
 #include "platform/sdl_joysticks.h"
@@ -26,10 +27,65 @@ class SdlMessageSink final : public MessageSink {
       }
       return DialogAnswer::kOk;
     }
+    if (request.kind == DialogKind::kQuestionBox) return show_question_box(request);
     return show_error_dialog(request);
   }
 
  private:
+  DialogAnswer show_question_box(const DialogRequest& request) {
+    struct Choice {
+      const char* label;
+      DialogAnswer answer;
+    };
+    static constexpr Choice kOk[] = {{"OK", DialogAnswer::kOk}};
+    static constexpr Choice kOkCancel[] = {{"OK", DialogAnswer::kOk},
+                                           {"キャンセル", DialogAnswer::kCancel}};
+    static constexpr Choice kYesNo[] = {{"はい(&Y)", DialogAnswer::kYes},
+                                        {"いいえ(&N)", DialogAnswer::kNo}};
+    static constexpr Choice kYesNoCancel[] = {{"はい(&Y)", DialogAnswer::kYes},
+                                              {"いいえ(&N)", DialogAnswer::kNo},
+                                              {"キャンセル", DialogAnswer::kCancel}};
+    std::span<const Choice> choices = kOk;
+    switch (request.buttons) {
+      case BoxButtons::kOk:
+        choices = kOk;
+        break;
+      case BoxButtons::kOkCancel:
+        choices = kOkCancel;
+        break;
+      case BoxButtons::kYesNo:
+        choices = kYesNo;
+        break;
+      case BoxButtons::kYesNoCancel:
+        choices = kYesNoCancel;
+        break;
+    }
+    std::array<SDL_MessageBoxButtonData, 3> buttons{};
+    const std::size_t default_index =
+        request.default_button < choices.size() ? request.default_button : 0;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      std::uint32_t flags =
+          i == default_index ? std::uint32_t{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT} : 0u;
+      if (i + 1 == choices.size() && choices.size() > 1)
+        flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+      buttons[i] = {flags, static_cast<int>(i), choices[i].label};
+    }
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    if (request.icon == BoxIcon::kWarning) data.flags |= SDL_MESSAGEBOX_WARNING;
+    if (request.icon == BoxIcon::kError) data.flags |= SDL_MESSAGEBOX_ERROR;
+    if (request.icon == BoxIcon::kInformation) data.flags |= SDL_MESSAGEBOX_INFORMATION;
+    data.title = request.caption.c_str();
+    data.message = request.text.c_str();
+    data.numbuttons = static_cast<int>(choices.size());
+    data.buttons = buttons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return fallback_.show(request);
+    if (pressed < 0 || static_cast<std::size_t>(pressed) >= choices.size())
+      return DialogAnswer::kExit;
+    return choices[static_cast<std::size_t>(pressed)].answer;
+  }
+
   DialogAnswer show_error_dialog(const DialogRequest& request) {
     // "編集(&E)" is offered only when asked for and is then the Return default;
     // Escape always means "終了(&X)".
