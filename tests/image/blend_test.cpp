@@ -239,6 +239,35 @@ TEST_P(PackedSet, EveryRoutineGivesThePlainBytes) {
   }
 }
 
+// Every (d, s) pair of every mode, full and part opacity, without and with
+// the source alpha: a row of 65,536 pixels whose bytes hold one pair each.
+TEST_P(PackedSet, EveryModeGivesThePlainBytesForEveryPair) {
+  const PixelRoutines& plain = plain_routines();
+  const PixelRoutines& packed = *GetParam();
+  constexpr std::size_t kPairs = 65536;
+  Pixels d(4 * kPairs), s(4 * kPairs);
+  for (std::size_t i = 0; i < kPairs; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      d[4 * i + c] = static_cast<std::uint8_t>(i);
+      s[4 * i + c] = static_cast<std::uint8_t>(i >> 8);
+    }
+    s[4 * i + 3] = static_cast<std::uint8_t>(i * 7);  // varied alpha, also 0 and 255
+  }
+  for (int mode = 0; mode < kBlendModeCount; ++mode) {
+    for (int opacity : {256, 255, 128, 77, 0}) {
+      for (RowTable table : {RowTable::kPlain, RowTable::kAlpha}) {
+        Pixels a = d, b = d;
+        plain.row(table, mode, opacity)(a.data(), s.data(), opacity, a.size());
+        packed.row(table, mode, opacity)(b.data(), s.data(), opacity, b.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+          ASSERT_EQ(int(a[i]), int(b[i]))
+              << "mode " << mode << " opacity " << opacity << " table " << int(table) << " d "
+              << int(d[i]) << " s " << int(s[i]) << " byte " << i % 4;
+      }
+    }
+  }
+}
+
 std::vector<const PixelRoutines*> packed_sets() {
   std::vector<const PixelRoutines*> sets = all_sets();
   sets.erase(sets.begin());
