@@ -4,8 +4,9 @@
 // multiply-high, the other divisions as single-precision quotients, whose
 // error stays below the distance of any non-integer quotient from the next
 // integer for dividends below 2^16 and divisors up to 510). Soft light, whose
-// definition rounds a double-precision square root, has no such form and
-// stays table-driven.
+// definition rounds a double-precision square root, has no such form: it
+// stays table-driven, looked up eight entries at a time where the lanes can
+// gather (AVX2), a byte at a time otherwise.
 //
 // The including file defines MIRETA_SIMD_FN (its target attribute, or
 // nothing) and a lane-operations struct V for one vector width (see the
@@ -26,9 +27,11 @@
 
 namespace mireta::image::simd_modes {
 
-// Whether mode M has a vector form.
+// Whether mode M has a vector form with lane operations V: soft light
+// only where V can look its table up several entries at a time.
+template <class V>
 constexpr bool has_vector_form(int m) {
-  return m != kNormal && m != kSoftLight;
+  return m != kNormal && (m != kSoftLight || V::kGathers);
 }
 
 template <class V>
@@ -112,6 +115,9 @@ struct Lanes {
       return V::min16(select(V::cmpgt16(V::set16(128), s), low, high_r), k255);
     } else if constexpr (M == kLinearLight) {
       return clamp255(V::sub16(V::add16(d, V::add16(s, s)), V::set16(256)));
+    } else if constexpr (M == kSoftLight) {
+      static_assert(kSoftLight + 1 < kBlendModeCount, "a table follows the soft light table");
+      return V::lookup(blend_tables().mode[kSoftLight].data(), d, s);
     } else if constexpr (M == kPinLight) {
       const R s2 = V::add16(s, s);
       const R low = V::min16(d, s2);
@@ -218,7 +224,7 @@ struct Rows {
 // stay as they are).
 template <class V, int M>
 void install_mode(PixelRoutines& r) {
-  if constexpr (has_vector_form(M)) {
+  if constexpr (has_vector_form<V>(M)) {
     const PixelRoutines& reference = plain_routines();
     const auto replace = [](RowFn& slot, RowFn reference_fn, RowFn generic_fn, RowFn vector_fn) {
       if (reference_fn == generic_fn) slot = vector_fn;

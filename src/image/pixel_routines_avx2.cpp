@@ -24,6 +24,20 @@ using namespace formulas;
 struct Avx2 {
   using R = __m256i;
   static constexpr std::size_t kBytes = 32;
+  static constexpr bool kGathers = true;
+  // table[s * 256 + d] for 16-bit lanes d and s: each 32-bit gather reads
+  // the entry and the three after it (the tables lie one after another, the
+  // last followed by the product table), of which the low byte is kept.
+  MIRETA_AVX2 static R lookup(const std::uint8_t* table, R d, R s) {
+    const R index = _mm256_or_si256(_mm256_slli_epi16(s, 8), d);
+    const R z = _mm256_setzero_si256(), low = _mm256_set1_epi32(0xFF);
+    const auto* base = reinterpret_cast<const int*>(table);
+    const R lo =
+        _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_unpacklo_epi16(index, z), 1), low);
+    const R hi =
+        _mm256_and_si256(_mm256_i32gather_epi32(base, _mm256_unpackhi_epi16(index, z), 1), low);
+    return _mm256_packs_epi32(lo, hi);
+  }
   MIRETA_AVX2 static R load(const std::uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const R*>(p));
   }

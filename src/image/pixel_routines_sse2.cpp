@@ -24,6 +24,8 @@ using namespace formulas;
 struct Sse2 {
   using R = __m128i;
   static constexpr std::size_t kBytes = 16;
+  static constexpr bool kGathers = false;
+  static R lookup(const std::uint8_t*, R, R s) { return s; }
   static R load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const R*>(p)); }
   static void store(std::uint8_t* p, R v) { _mm_storeu_si128(reinterpret_cast<R*>(p), v); }
   static R zero() { return _mm_setzero_si128(); }
