@@ -128,12 +128,11 @@ MIRETA_AVX2 void blend_alpha(std::uint8_t* dst, const std::uint8_t* src, std::si
   std::size_t i = 0;
   for (; i < vector_end(n); i += 32) {
     const __m256i s = load(src + i);
-    const __m256i a = _mm256_and_si256(s, alpha_bytes);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha_bytes)) == -1) {
+    if (_mm256_testc_si256(s, alpha_bytes)) {
       store(dst + i, s);  // w = 255 gives the source exactly
       continue;
     }
-    if (_mm256_testz_si256(a, a)) continue;
+    if (_mm256_testz_si256(s, alpha_bytes)) continue;  // w = 0 leaves the destination
     const __m256i d = load(dst + i);
     store(dst + i, _mm256_packus_epi16(alpha_words(low_words(d), low_words(s)),
                                        alpha_words(high_words(d), high_words(s))));
@@ -145,8 +144,11 @@ MIRETA_AVX2 void blend_alpha_const(std::uint8_t* dst, const std::uint8_t* src, i
                                    std::size_t n) {
   const __m256i va = _mm256_set1_epi16(static_cast<short>(a));
   std::size_t i = 0;
+  const __m256i alpha_bytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   for (; i < vector_end(n); i += 32) {
-    const __m256i d = load(dst + i), s = load(src + i);
+    const __m256i s = load(src + i);
+    if (_mm256_testz_si256(s, alpha_bytes)) continue;  // w = 0 leaves the destination
+    const __m256i d = load(dst + i);
     store(dst + i, _mm256_packus_epi16(alpha_const_words(low_words(d), low_words(s), va),
                                        alpha_const_words(high_words(d), high_words(s), va)));
   }

@@ -131,7 +131,9 @@ void blend_alpha_const(std::uint8_t* dst, const std::uint8_t* src, int a, std::s
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
   std::size_t i = 0;
   for (; i < vector_end(n); i += 16) {
-    store(dst + i, per_half(load(dst + i), load(src + i), [va](__m128i d, __m128i s) {
+    const __m128i sv = load(src + i);
+    if (Sse2::alphas_zero(sv)) continue;  // w = 0 leaves the destination
+    store(dst + i, per_half(load(dst + i), sv, [va](__m128i d, __m128i s) {
             const __m128i w = _mm_srli_epi16(_mm_mullo_epi16(va, spread_alpha(s)), 8);
             return weighted(d, s, w);
           }));
