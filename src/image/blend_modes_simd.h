@@ -136,6 +136,27 @@ struct Lanes {
   }
 };
 
+enum class MaskBlock { kNothing, kWeighted, kOutOfRange };
+
+// The 16-bit lane weights of one block of Bytes / 4 pixels from the mask
+// opacity table: the entry where it is above 1 (else 0) for blue, green and
+// red, 0 for alpha. kOutOfRange when an entry is above 256, which the lane
+// arithmetic does not cover (the table-driven definition then draws the block).
+template <std::size_t Bytes>
+inline MaskBlock mask_weights(const std::uint8_t* mask, const std::int32_t* table,
+                              std::uint16_t* w) {
+  bool any = false;
+  for (std::size_t p = 0; p < Bytes; p += 4) {
+    const std::int32_t e = table[mask[p]];
+    if (e > 256) return MaskBlock::kOutOfRange;
+    const auto v = static_cast<std::uint16_t>(e > 1 ? e : 0);
+    any = any || v != 0;
+    w[p] = w[p + 1] = w[p + 2] = v;
+    w[p + 3] = 0;
+  }
+  return any ? MaskBlock::kWeighted : MaskBlock::kNothing;
+}
+
 // Row routines of mode M; the pixels after the last full vector go through
 // the table-driven definitions.
 template <class V, int M>
@@ -213,6 +234,50 @@ struct Rows {
                                         std::size_t n) {
     alpha_rows<true>(dst, src, a, n);
   }
+
+  // Masked: blue, green and red towards F by the mask weight; mode 0 moves
+  // towards the source as d - ((w (d - s)) >> 8) = ((256 - w) d + w s + 255) >> 8,
+  // which stays below 2^16.
+  MIRETA_SIMD_FN static R masked_half(R d, R s, R w) {
+    if constexpr (M == kNormal) {
+      const R dw = V::mullo16(V::sub16(V::set16(256), w), d);
+      return V::srli8(V::add16(V::add16(dw, V::mullo16(w, s)), V::set16(255)));
+    } else {
+      return L::towards(d, L::template f<M>(d, s), w);
+    }
+  }
+  MIRETA_SIMD_FN static void generic_masked(std::uint8_t* dst, const std::uint8_t* src,
+                                            const std::uint8_t* mask, const std::int32_t* table,
+                                            std::size_t n) {
+    if constexpr (M == kNormal) {
+      generic::blend_masked(dst, src, mask, table, n);
+    } else {
+      generic::mask_generic<M>(dst, src, mask, table, n);
+    }
+  }
+  MIRETA_SIMD_FN static void masked(std::uint8_t* dst, const std::uint8_t* src,
+                                    const std::uint8_t* mask, const std::int32_t* table,
+                                    std::size_t n) {
+    const R z = V::zero();
+    alignas(32) std::uint16_t w[V::kBytes];
+    const auto* w_bytes = reinterpret_cast<const std::uint8_t*>(w);
+    std::size_t i = 0;
+    for (; i + V::kBytes <= n; i += V::kBytes) {
+      const MaskBlock block = mask_weights<V::kBytes>(mask + i, table, w);
+      if (block == MaskBlock::kNothing) continue;
+      if (block == MaskBlock::kOutOfRange) {
+        generic_masked(dst + i, src + i, mask + i, table, V::kBytes);
+        continue;
+      }
+      const R d = V::load(dst + i), s = V::load(src + i);
+      const R first = V::load(w_bytes), second = V::load(w_bytes + V::kBytes);
+      const R lo = masked_half(V::unpacklo8(d, z), V::unpacklo8(s, z), V::low_order(first, second));
+      const R hi =
+          masked_half(V::unpackhi8(d, z), V::unpackhi8(s, z), V::high_order(first, second));
+      V::store(dst + i, V::packus16(lo, hi));
+    }
+    generic_masked(dst + i, src + i, mask + i, table, n - i);
+  }
   MIRETA_SIMD_FN static void alpha_weighted(std::uint8_t* dst, const std::uint8_t* src, int a,
                                             std::size_t n) {
     alpha_rows<false>(dst, src, a, n);
@@ -224,8 +289,16 @@ struct Rows {
 // stay as they are).
 template <class V, int M>
 void install_mode(PixelRoutines& r) {
+  const PixelRoutines& reference = plain_routines();
+  if constexpr (M == kNormal) {
+    if (reference.blend_masked == generic::blend_masked) {
+      r.blend_masked = Rows<V, M>::masked;
+      r.mask[2 * M] = r.mask[2 * M + 1] = r.blend_masked;
+    }
+  }
   if constexpr (has_vector_form<V>(M)) {
-    const PixelRoutines& reference = plain_routines();
+    for (int e : {2 * M, 2 * M + 1})
+      if (reference.mask[e] == generic::mask_generic<M>) r.mask[e] = Rows<V, M>::masked;
     const auto replace = [](RowFn& slot, RowFn reference_fn, RowFn generic_fn, RowFn vector_fn) {
       if (reference_fn == generic_fn) slot = vector_fn;
     };

@@ -73,6 +73,15 @@ struct Avx2 {
   MIRETA_AVX2 static R spread_alpha(R w) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xFF), 0xFF);
   }
+  // The words that unpacking the low and the high bytes of each half
+  // gives (bytes 0-7 and 16-23, and 8-15 and 24-31) from two vectors of
+  // words in byte order.
+  MIRETA_AVX2 static R low_order(R first, R second) {
+    return _mm256_permute2x128_si256(first, second, 0x20);
+  }
+  MIRETA_AVX2 static R high_order(R first, R second) {
+    return _mm256_permute2x128_si256(first, second, 0x31);
+  }
   MIRETA_AVX2 static R alpha_words() {
     return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
   }

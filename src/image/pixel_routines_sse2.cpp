@@ -55,6 +55,9 @@ struct Sse2 {
     return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
   }
   static R spread_alpha(R w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xFF), 0xFF); }
+  // The words of bytes 0-7 and 8-15 from two vectors of words in byte order.
+  static R low_order(R first, R) { return first; }
+  static R high_order(R, R second) { return second; }
   static R alpha_words() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
   static bool alphas_zero(R s) {
     const R a = _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF000000u)));

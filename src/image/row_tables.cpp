@@ -12,19 +12,11 @@ namespace {
 using formulas::u8;
 using generic::alpha_full;
 using generic::alpha_weighted;
+using generic::blend_masked;
+using generic::mask_generic;
 using generic::plain_full;
 using generic::plain_weighted;
 using generic::towards;
-
-template <int M>
-void mask_generic(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* mask,
-                  const std::int32_t* table, std::size_t n) {
-  const BlendTables& t = blend_tables();
-  for (std::size_t i = 0; i < n; i += 4) {
-    const int w = table[mask[i]];
-    if (w > 1) towards<M, 8>(dst + i, src + i, w, t);
-  }
-}
 
 template <int M>
 void mask_alpha_generic(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* mask,
@@ -35,16 +27,6 @@ void mask_alpha_generic(std::uint8_t* dst, const std::uint8_t* src, const std::u
     const int sa = src[i + 3];
     if (w <= 1 || sa == 0) continue;
     towards<M, 16>(dst + i, src + i, M == 0 ? w * sa : w + w * sa, t);
-  }
-}
-
-void blend_masked(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* mask,
-                  const std::int32_t* table, std::size_t n) {
-  for (std::size_t i = 0; i < n; i += 4) {
-    const int w = table[mask[i]];
-    if (w <= 1) continue;
-    for (int c = 0; c < 3; ++c)
-      dst[i + c] = u8(dst[i + c] - ((w * (dst[i + c] - src[i + c])) >> 8));
   }
 }
 

@@ -71,6 +71,26 @@ void alpha_weighted(std::uint8_t* dst, const std::uint8_t* src, int a, std::size
     if (src[i + 3] != 0) towards<M, 8>(dst + i, src + i, (a * src[i + 3] + a) >> 8, t);
 }
 
+template <int M>
+void mask_generic(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* mask,
+                  const std::int32_t* table, std::size_t n) {
+  const BlendTables& t = blend_tables();
+  for (std::size_t i = 0; i < n; i += 4) {
+    const int w = table[mask[i]];
+    if (w > 1) towards<M, 8>(dst + i, src + i, w, t);
+  }
+}
+
+inline void blend_masked(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* mask,
+                         const std::int32_t* table, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 4) {
+    const int w = table[mask[i]];
+    if (w <= 1) continue;
+    for (int c = 0; c < 3; ++c)
+      dst[i + c] = formulas::u8(dst[i + c] - ((w * (dst[i + c] - src[i + c])) >> 8));
+  }
+}
+
 }  // namespace generic
 
 // Expects the set's own primitives filled; adds the shared ones and the tables.

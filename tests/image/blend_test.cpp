@@ -186,8 +186,13 @@ class PackedSet : public ::testing::TestWithParam<const PixelRoutines*> {};
 TEST_P(PackedSet, EveryRoutineGivesThePlainBytes) {
   const PixelRoutines& plain = plain_routines();
   const PixelRoutines& packed = *GetParam();
-  std::vector<std::int32_t> mask_table(256);
-  for (int i = 0; i < 256; ++i) mask_table[i] = (i * 257) >> 8;
+  // A ramp as the compositor builds it, and entries beyond it (negative, and
+  // above 256 for a few mask values) that the routines must take as they come.
+  std::vector<std::int32_t> mask_table(256), wild_table(256);
+  for (int i = 0; i < 256; ++i) {
+    mask_table[i] = (i * 257) >> 8;
+    wild_table[i] = i % 61 == 0 ? 300 + i : 2 * i - 200;
+  }
   std::mt19937 rng(7);
   const int opacities[] = {0, 1, 77, 127, 128, 129, 200, 255, 256};
   for (std::size_t pixels = 1; pixels <= 67; ++pixels) {
@@ -221,6 +226,9 @@ TEST_P(PackedSet, EveryRoutineGivesThePlainBytes) {
     for (int e = 0; e < kRowTableSize; ++e) {
       check("mask", e, [&](const PixelRoutines& r, std::uint8_t* d) {
         r.mask[e](d, s, m, mask_table.data(), n);
+      });
+      check("mask, wild table", e, [&](const PixelRoutines& r, std::uint8_t* d) {
+        r.mask[e](d, s, m, wild_table.data(), n);
       });
       if (e % 2 == 0)
         check("mask_alpha", e, [&](const PixelRoutines& r, std::uint8_t* d) {
