@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ unsigned worker_count(unsigned processors, unsigned max_workers);
 using RowJob = std::function<void(unsigned worker, RowRange rows)>;
 
 class WorkerPool {
+  static constexpr std::size_t kCacheLine = 64;
+
  public:
   // Starts up to `workers` - 1 threads (the caller is the first worker).
   // `may_start` (tests) can refuse a worker as if its thread could not be
@@ -68,9 +71,12 @@ class WorkerPool {
   // (24 bits), row count (24 bits). Chunks shrink as the job drains. The plain fields below are
   // written before the cursor is published and read only by a thread that claimed a chunk, which
   // the caller waits for before it writes them again.
-  std::atomic<std::uint64_t> cursor_{0};
-  std::atomic<std::uint32_t> rows_done_{0};
-  const RowJob* job_ = nullptr;
+  // The counters that threads write during a job, the job's fields and the
+  // wake-up word sit on cache lines of their own, so that a worker waiting
+  // for the next job does not slow the claims of the current one.
+  alignas(kCacheLine) std::atomic<std::uint64_t> cursor_{0};
+  alignas(kCacheLine) std::atomic<std::uint32_t> rows_done_{0};
+  alignas(kCacheLine) const RowJob* job_ = nullptr;
   std::int32_t begin_ = 0;
   std::int32_t end_ = 0;
   // Read before a claim is certain to succeed, so atomic; a stale value only
@@ -78,7 +84,7 @@ class WorkerPool {
   std::atomic<std::int32_t> min_chunk_{1};
 
   // Wake-up of sleeping workers: bumped once per job.
-  std::atomic<std::uint32_t> epoch_{0};
+  alignas(kCacheLine) std::atomic<std::uint32_t> epoch_{0};
   std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<bool> stop_{false};
 
