@@ -1,5 +1,6 @@
-// The wide packed set: the SSE2 set with its normal-mode blends done eight
-// pixels at a time with AVX2; chosen at run time where the processor has it.
+// The wide packed set: the SSE2 set with its normal-mode blends and its
+// formula and masked modes done eight pixels at a time with AVX2; chosen at
+// run time where the processor has it (the build itself targets SSE2 only).
 #include "image/pixel_routines.h"
 
 #if defined(__x86_64__) || defined(__i386__)
