@@ -5,6 +5,9 @@
 namespace mireta::platform {
 namespace {
 
+// The title of a box's own window when the box has no caption.
+constexpr char kUntitled[] = "MIRETA";
+
 DialogKey dialog_key(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_TAB:
@@ -89,10 +92,14 @@ bool pad_button(std::uint8_t button, PadButton& out) {
 SdlDialogSurface::SdlDialogSurface(SdlWindow* host, const std::string& caption,
                                    std::function<void(const SDL_Event&)> pass_on)
     : host_(host), pass_on_(std::move(pass_on)) {
-  if (host_ != nullptr) return;
+  if (host_ != nullptr) {
+    SDL_RaiseWindow(host_->handle());  // a modal box wants the keyboard
+    return;
+  }
   // Sized and shown by the first picture. The caption is data, never a format.
-  window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 64,
-                             64, SDL_WINDOW_HIDDEN);
+  const std::string title = caption.empty() ? std::string(kUntitled) : caption;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 64, 64,
+                             SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) return;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -100,6 +107,7 @@ SdlDialogSurface::SdlDialogSurface(SdlWindow* host, const std::string& caption,
 
 SdlDialogSurface::~SdlDialogSurface() {
   if (text_input_) SDL_StopTextInput();
+  if (host_ != nullptr) host_->repaint_last();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);

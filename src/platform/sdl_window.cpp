@@ -103,6 +103,15 @@ void SdlWindow::present(const PresentFrame& f) {
   if (picture) show_once();
 }
 
+void SdlWindow::repaint_last() {
+  if (renderer_ == nullptr) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_ != nullptr && picture_dst_.w > 0)
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture_dst_);
+  SDL_RenderPresent(renderer_);
+}
+
 double SdlWindow::picture_scale() const {
   if (picture_dst_.w <= 0 || picture_dst_.h <= 0 || texture_w_ <= 0 || texture_h_ <= 0) return 1.0;
   return std::min(static_cast<double>(picture_dst_.w) / texture_w_,

@@ -30,6 +30,8 @@ class SdlWindow {
   // Draws the last picture dimmed and a dialog's picture over it (client
   // pixels); shows the window if no picture did yet.
   void present_dialog(const DialogPicture& dialog);
+  // Draws the last picture again as it was (once a dialog is gone).
+  void repaint_last();
   // How many times its own size the last picture was drawn (1 without one).
   double picture_scale() const;
   bool full_screen() const;
