@@ -39,12 +39,16 @@ class EngineScriptHost final : public vm::InterpreterHost {
 Engine::Engine(platform::Platform& platform, EngineOptions options)
     : platform_(platform),
       options_(std::move(options)),
-      messages_(platform.message_sink(), flags_.quit),
+      dialogs_(platform),
+      messages_(dialogs_, flags_.quit),
       clock_(platform.clock(), options_.fixed_step),
       locks_(platform::instance_directory(platform.environment())),
       input_(platform.video()),
       windows_(platform, options_, flags_, messages_, clock_, input_) {
   messages_.set_cursor_hook([this] { platform_.video().set_cursor_visible(true); });
+  dialogs_.set_main_thread_runner(
+      [this](const std::function<void()>& work) { windows_.run_on_main_thread(work); });
+  dialogs_.install();
 }
 
 Engine::~Engine() {

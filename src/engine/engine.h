@@ -13,6 +13,7 @@
 
 #include "base/messages.h"
 #include "engine/command_line_table.h"
+#include "engine/dialog_boxes.h"
 #include "engine/engine_clock.h"
 #include "engine/engine_options.h"
 #include "engine/flags.h"
@@ -96,6 +97,7 @@ class Engine {
   platform::Platform& platform_;
   EngineOptions options_;
   ProcessFlags flags_;
+  DialogBoxes dialogs_;  // every box: the engine's own dialog
   Messages messages_;
   EngineClock clock_;
   InstanceLocks locks_;

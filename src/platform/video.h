@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/dialog_surface.h"
 
 namespace mireta::platform {
 
@@ -99,6 +102,10 @@ struct DroppedPath {
 };
 using DropHandler = std::function<void(std::vector<DroppedPath>)>;
 
+// Answers a Yes/No question (caption, text; UTF-8); nullopt when no box
+// could be shown.
+using QuestionHandler = std::function<std::optional<bool>(const std::string&, const std::string&)>;
+
 class Video {
  public:
   virtual ~Video() = default;
@@ -149,6 +156,14 @@ class Video {
   virtual std::optional<bool> ask_yes_no(const std::string& /*caption_utf8*/,
                                          const std::string& /*text_utf8*/) {
     return std::nullopt;
+  }
+  // Who answers ask_yes_no from now on (the engine's own dialog).
+  virtual void set_question_handler(QuestionHandler /*handler*/) {}
+  // Where the engine's own dialog is drawn: over the main window when it
+  // is open, else in a window of its own titled `caption_utf8`. Main thread
+  // only; nullptr without a desktop.
+  virtual std::unique_ptr<DialogSurface> open_dialog_surface(const std::string& /*caption_utf8*/) {
+    return nullptr;
   }
 };
 
