@@ -95,14 +95,18 @@ struct Tap {
 std::vector<std::vector<Tap>> lanczos_taps(std::int32_t n, std::int32_t m) {
   double g = n == 1 ? m : double(m - 1) / double(n - 1);
   if (m == 1 && n > 1) g = 1.0 / n;  // one output: the finite analogue of the n = 1 rule
-  const double radius = 2 / g;
+  // The kernel is widened by the scale when shrinking only: stretched by an
+  // enlarging scale it would fall between the taps, and their weights could
+  // sum to nothing or below (black pixels in a constant picture).
+  const double kernel = std::min(g, 1.0);
+  const double radius = 2 / kernel;
   std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(m));
   for (std::int32_t i = 0; i < m; ++i) {
     const double s = i / g;
     const auto first = static_cast<std::int64_t>(std::max(std::floor(s - radius), 0.0));
     const auto last = static_cast<std::int64_t>(std::min(std::ceil(s + radius), double(n - 1)));
     for (std::int64_t k = first; k <= last; ++k) {
-      const double w = std::trunc(lanczos((s - double(k)) * g) * g * 65536);
+      const double w = std::trunc(lanczos((s - double(k)) * kernel) * kernel * 65536);
       taps[static_cast<std::size_t>(i)].push_back(
           {static_cast<std::int32_t>(k), static_cast<std::int64_t>(w)});
     }
