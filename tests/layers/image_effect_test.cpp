@@ -2,6 +2,7 @@
 // the area and destination rules, and every refusal.
 #include "commands/image_commands.h"
 #include "layer_game.h"
+#include "text/fonts.h"
 
 namespace mireta::testing {
 namespace {
@@ -119,15 +120,19 @@ TEST_F(ImageEffect, TextWithoutItsTextEndsTheTurnQuietly) {
   Result r = run_lines("IMAGE_EFFECT \"a\" draw_text=1\nn[0] = 1");
   EXPECT_EQ(r.message(), 0u);
   EXPECT_EQ(r.status, Engine::kExitNormal);
-  // The font slot picked for the text goes back to 0 when the call ends.
-  std::size_t slot = 99;
+  // The text is drawn a character at a time, and the font slot picked for
+  // it goes back to 0 when the call ends.
+  std::size_t slot = 99, rendered = 0;
   Result drawn =
       run_lines("IMAGE_EFFECT \"a\" font=3 draw_text=1 text=\"ab\"\nn[0] = 1", [&](Engine& engine) {
         auto* services = engine.interpreter()->services().find<commands::ImageCommandServices>();
-        if (services != nullptr) slot = services->image_text_slot;
+        if (services == nullptr || services->fonts == nullptr) return;
+        slot = services->image_text_slot;
+        rendered = services->fonts->rendered_count();
       });
   EXPECT_EQ(drawn.n(0), 1);
   EXPECT_EQ(slot, 0u);
+  EXPECT_EQ(rendered, 2u);
 }
 
 }  // namespace
