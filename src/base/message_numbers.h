@@ -71,6 +71,14 @@ inline constexpr std::uint32_t kLayerMissing = 101230;            // command, pa
 inline constexpr std::uint32_t kNoSuchLayer = 101250;             // command, path
 inline constexpr std::uint32_t kFileForLayerSet = 101280;         // command
 inline constexpr std::uint32_t kPointNeedsBothKeywords = 101295;  // command, keyword
+inline constexpr std::uint32_t kSwapWithArea = 101281;            // command, keyword
+inline constexpr std::uint32_t kRotateWithArea = 101282;          // command, keyword
+inline constexpr std::uint32_t kMosaicWithArea = 101283;          // command, keyword
+inline constexpr std::uint32_t kScatterWithArea = 101284;         // command, keyword
+inline constexpr std::uint32_t kDestinationIsLayerSet = 101291;   // command, path
+inline constexpr std::uint32_t kCopyWithoutLayer = 101296;        // command, keyword
+inline constexpr std::uint32_t kSwapWithoutLayer = 101297;        // command, keyword
+inline constexpr std::uint32_t kDrawWithoutLayer = 101298;        // command, keyword
 inline constexpr std::uint32_t kPathMissing = 900020;
 
 // Command arguments (command, argument, value, then the limits).

@@ -366,6 +366,12 @@ bool StartupSequence::start_image_commands() {
     display::WindowComposer* composer = windows_.composer();
     return composer != nullptr ? composer->compose_now(node) : 0;
   };
+  game_.image_services->routines = game_.pixel_routines;
+  game_.image_services->fonts = game_.fonts.get();
+  game_.image_services->workers = [this]() -> display::WorkerPool* {
+    display::WindowComposer* composer = windows_.composer();
+    return composer != nullptr ? &composer->pool() : nullptr;
+  };
   game_.interpreter->services().attach(*game_.image_services);
   commands::install_image_commands(*game_.interpreter);
   game_.save_services = std::make_unique<commands::SaveServices>();

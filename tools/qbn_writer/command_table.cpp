@@ -145,6 +145,33 @@ Keywords layer_set_keywords() {
                    {"user2", kInt}});
 }
 
+Keywords image_effect_keywords() {
+  return keywords({{"name", kText},       {"dest1", kText},      {"dest2", kText},
+                   {"dest3", kText},      {"number", kInt},      {"number1", kInt},
+                   {"number2", kInt},     {"number3", kInt},     {"k8", kInt},
+                   {"value", kInt},       {"value2", kInt},      {"text", kText},
+                   {"x0", kInt},          {"y0", kInt},          {"x1", kInt},
+                   {"y1", kInt},          {"width", kInt},       {"height", kInt},
+                   {"src_x0", kInt},      {"src_y0", kInt},      {"src_x1", kInt},
+                   {"src_y1", kInt},      {"width100", kInt},    {"height100", kInt},
+                   {"nearest", kInt},     {"bilinear", kInt},    {"bicubic", kInt},
+                   {"supersample", kInt}, {"lanczos", kInt},     {"rotate", kInt},
+                   {"k30", kInt},         {"saturation", kInt},  {"colour_shift", kInt},
+                   {"sepia", kInt},       {"draw", kInt},        {"draw_faded", kInt},
+                   {"crossfade", kInt},   {"mask_fade", kInt},   {"cut_difference", kInt},
+                   {"cut_equal", kInt},   {"trim", kInt},        {"canvas", kInt},
+                   {"brightness", kInt},  {"threshold", kInt},   {"flip", kInt},
+                   {"mirror", kInt},      {"mosaic", kInt},      {"blur", kInt},
+                   {"blur_x", kInt},      {"blur_y", kInt},      {"blur_fast", kInt},
+                   {"shadow", kInt},      {"shadow_fast", kInt}, {"scatter", kInt},
+                   {"wave_x", kInt},      {"wave_y", kInt},      {"wave", kInt},
+                   {"negative", kInt},    {"fill_colour", kInt}, {"fill_alpha", kInt},
+                   {"fill", kInt},        {"swirl", kInt},       {"font", kInt},
+                   {"draw_text", kInt},   {"copy_all", kInt},    {"copy", kInt},
+                   {"swap", kInt},        {"swap_all", kInt},    {"gpu_build", kInt},
+                   {"gpu_render", kInt}});
+}
+
 Keywords layer_get_keywords() {
   return keywords({{"name", kText},
                    {"number", kInt},
@@ -340,6 +367,7 @@ struct SlotKeywords {
 
 const SlotKeywords kSlotKeywords[] = {
     {qbn::kSlotLayerSet, layer_set_keywords},
+    {qbn::kSlotImageEffect, image_effect_keywords},
     {qbn::kSlotLayerDelete,
      [] {
        return keywords({{"name", kText}, {"number", kInt}});
