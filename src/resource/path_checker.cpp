@@ -63,8 +63,11 @@ const PathChecker::Root* PathChecker::root_of(std::string_view lexical) const {
 }
 
 bool PathChecker::real_inside_a_root(std::string_view real) const {
-  return std::any_of(roots_.begin(), roots_.end(),
-                     [&](const Root& r) { return inside(real, r.real); });
+  return std::any_of(roots_.begin(), roots_.end(), [&](const Root& r) {
+    // A folder made after start-up (the save folder) is looked up now.
+    if (r.real.empty()) return inside(real, platform::real_path(r.lexical).value_or(""));
+    return inside(real, r.real);
+  });
 }
 
 bool PathChecker::confined(const std::string& native) const {

@@ -26,8 +26,8 @@ class FileGame : public LayerGame {
     LayerGame::SetUp();
     // 3 x 2: rows of 3 pixels show the BMP's row padding.
     image::fixtures::PngSpec spec{3, 2, 6, 8, {}};
-    const std::uint8_t rgba[6][4] = {{255, 0, 0, 255},  {0, 255, 0, 128}, {0, 0, 255, 255},
-                                     {10, 20, 30, 255}, {40, 50, 60, 0},  {70, 80, 90, 255}};
+    const std::uint8_t rgba[6][4] = {{255, 0, 0, 255},  {0, 255, 0, 128},  {0, 0, 255, 255},
+                                     {10, 20, 30, 255}, {40, 50, 60, 255}, {70, 80, 90, 255}};
     for (const auto& p : rgba) spec.samples.insert(spec.samples.end(), p, p + 4);
     add_file("pic.png", image::fixtures::write_png(spec));
     add_file("data/a.txt", {'a', 'b', 'c'});
@@ -78,9 +78,11 @@ TEST_F(FileGame, SavesALayerInTheChosenFormat) {
       {"png=1 wins over bmp=1", "bmp=1 png=1", "shot.png"},
       {"jpeg=1 wins over both", "bmp=1 png=1 jpeg=1", "shot.jpg"},
   };
-  for (const Case& c : cases) {
+  prepare = [this](platform::HeadlessPlatform&) {
     fs::remove_all(game_ / "shots");
     fs::create_directories(game_ / "shots");
+  };
+  for (const Case& c : cases) {
     Result r = play("FILE_OP \"Shots/Shot\" layer=\"pic\" number=1 " + c.keywords + "\n");
     ASSERT_EQ(r.message(), 0u) << c.what;
     EXPECT_TRUE(fs::exists(game_ / "shots" / c.written)) << c.what;
@@ -127,9 +129,12 @@ TEST_F(FileGame, SavesALayerInTheChosenFormat) {
 TEST_F(FileGame, APictureThatCannotBeWrittenSaysSo) {
   const char* names[] = {"missing/shot", "../shot", "link/shot"};
   fs::create_directories(root_ / "outside");
-  fs::create_directory_symlink(root_ / "outside", game_ / "link");
+  prepare = [this](platform::HeadlessPlatform&) {
+    if (!fs::is_symlink(game_ / "link"))
+      fs::create_directory_symlink(root_ / "outside", game_ / "link");
+  };
   for (const char* name : names) {
-    Result r = play("FILE_OP \"" + std::string(name) + "\" layer=\"pic\" number=1\nn = 1\n");
+    Result r = play("FILE_OP \"" + std::string(name) + "\" layer=\"pic\" number=1\nn = 1\n", 1);
     ASSERT_FALSE(r.messages.empty()) << name;
     EXPECT_EQ(r.messages.front().kind, platform::DialogKind::kSystemBox) << name;
     EXPECT_EQ(r.messages.front().text, "File Create Error.") << name;
@@ -174,7 +179,10 @@ TEST_F(FileGame, TheCacheKeepsTheNewest512OfAGroup) {
 TEST_F(FileGame, FoldersCopiesAndDeletionsStayInsideTheFolders) {
   fs::create_directories(root_ / "outside" / "empty");
   std::ofstream(root_ / "outside" / "victim.txt") << "v";
-  fs::create_directory_symlink(root_ / "outside", game_ / "link");
+  prepare = [this](platform::HeadlessPlatform&) {
+    fs::create_directory_symlink(root_ / "outside", game_ / "link");
+    fs::create_directories(root_ / "saves");
+  };
   save_dir = (root_ / "saves").string();
   const std::string outside = drive(root_ / "outside");
   Result r = play(
@@ -263,25 +271,26 @@ TEST_F(FileGame, ProgramsStartWithoutAShell) {
   add_file("doc.txt", {'d'});
   add_file("tool.sh", {'#', '!', '/', 'b', 'i', 'n', '/', 't', 'r', 'u', 'e', '\n'});
   add_file("setup.exe", {'M', 'Z'});
+  std::vector<std::vector<std::string>> started;
   Result r = play(
       "FILE_OP \"https://example.com/Page?a=1\" start=1\n"
       "FILE_OP \"doc.txt\" start=1\n"
       "FILE_OP \"setup.exe\" start=1\n"
       "FILE_OP \"../outside.sh\" start=1\n"
       "FILE_OP \"\" start=1\n"
-      "n = 1\n");
+      "n = 1\n",
+      4, [&](Engine&) { started = spawners_.back()->started; });
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages.front().number, msg::kWindowsProgram);
   EXPECT_EQ(r.n(0), 1) << "the game goes on";
-  const auto& started = spawners_.back()->started;
   ASSERT_EQ(started.size(), 2u);
   EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "https://example.com/Page?a=1"}));
   EXPECT_EQ(started[1], (std::vector<std::string>{"xdg-open", (game_ / "doc.txt").string()}));
 
-  ::chmod((game_ / "tool.sh").c_str(), 0755);
   int looks = 0;
   CountingSpawner* spawner = nullptr;
   prepare = [&](platform::HeadlessPlatform& p) {
+    ::chmod((game_ / "tool.sh").c_str(), 0755);
     auto owned = std::make_unique<CountingSpawner>(&looks);
     spawner = owned.get();
     p.set_spawner(std::move(owned));

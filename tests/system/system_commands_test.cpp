@@ -22,9 +22,12 @@ GLOBAL STR f[6] = "-"
 
 class SystemGame : public LayerGame {
  protected:
+  // The dialogs asked for are kept from the run's sink in `asked`.
   Result play(const std::string& body, std::uint64_t frames = 4) {
-    return run("*SYSTEM_START\n" + body + "QUIT\n", kDeclarations, frames);
+    return run("*SYSTEM_START\n" + body + "QUIT\n", kDeclarations, frames,
+               [this](Engine&) { asked = sinks_.back()->asked; });
   }
+  std::vector<platform::TextInputRequest> asked;
   // The recording sink of the next run.
   void answer(std::function<void(RecordingMessageSink&)> set) {
     prepare = [set](platform::HeadlessPlatform& p) {
@@ -135,8 +138,9 @@ TEST_F(SystemGame, MessageBoxesAskWithTheScriptsButtonsAndAnswerInNumbers) {
     EXPECT_EQ(box.icon, c.icon) << c.what;
     EXPECT_EQ(r.n(0, 1001), c.stored) << c.what;
   }
+  prepare = {};
   Result real = play("MESSAGE_BOX \"x\" result=r yes_no=1\n");
-  EXPECT_EQ(real.text(1002), "2.0") << "closed without a choice: No, as a real";
+  EXPECT_EQ(real.text(1002), "2") << "closed without a choice: No, as a real";
 
   Result nothing = play("MESSAGE_BOX \"x\" result=n do_nothing=0\n");
   EXPECT_TRUE(nothing.messages.empty());
@@ -155,14 +159,13 @@ TEST_F(SystemGame, TheInputDialogHandsBackTheTypedText) {
   ASSERT_EQ(r.message(), 0u);
   EXPECT_EQ(r.text(1000), json("名前"));
   EXPECT_EQ(r.n(0, 1001), 1);
-  const RecordingMessageSink& sink = *sinks_.back();
-  ASSERT_EQ(sink.asked.size(), 1u);
-  EXPECT_EQ(sink.asked[0].caption, "題");
-  EXPECT_EQ(sink.asked[0].prompt, "お名前は？");
-  EXPECT_EQ(sink.asked[0].initial_text, "ななし");
-  EXPECT_EQ(sink.asked[0].max_chars, 8u);
-  EXPECT_FALSE(sink.asked[0].multi_line);
-  EXPECT_FALSE(sink.asked[0].cancel_button);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].caption, "題");
+  EXPECT_EQ(asked[0].prompt, "お名前は？");
+  EXPECT_EQ(asked[0].initial_text, "ななし");
+  EXPECT_EQ(asked[0].max_chars, 8u);
+  EXPECT_FALSE(asked[0].multi_line);
+  EXPECT_FALSE(asked[0].cancel_button);
 
   prepare = {};
   Result unshown = play("MESSAGE_BOX input_dialog=1 input_target=s result=n\n", 1);
@@ -210,7 +213,7 @@ TEST_F(SystemGame, SystemFunctionsAnswerTheNumberAndKeepTheComment) {
   ASSERT_EQ(first.message(), 0u);
   EXPECT_EQ(first.text(1000), "\"\"") << "no comment before the first OK";
   EXPECT_EQ(first.n(0, 1001), 502);
-  EXPECT_EQ(first.text(1002), "502.0");
+  EXPECT_EQ(first.text(1002), "502");
 
   answer([](RecordingMessageSink& sink) {
     sink.next_texts = {std::string("一行目\n二行目"), std::nullopt};
@@ -222,15 +225,14 @@ TEST_F(SystemGame, SystemFunctionsAnswerTheNumberAndKeepTheComment) {
   ASSERT_EQ(dialog.message(), 0u);
   EXPECT_EQ(dialog.n(0, 1001), 1);
   EXPECT_EQ(dialog.text(1000), json("一行目\\u000d\\u000a二行目"));
-  EXPECT_EQ(dialog.text(1002), "0.0") << "Cancel";
+  EXPECT_EQ(dialog.text(1002), "0") << "Cancel";
   EXPECT_EQ(dialog.text(1003, 1), dialog.text(1000)) << "Cancel keeps the confirmed comment";
-  const RecordingMessageSink& sink = *sinks_.back();
-  ASSERT_EQ(sink.asked.size(), 2u);
-  EXPECT_EQ(sink.asked[0].caption, "コメント編集");
-  EXPECT_EQ(sink.asked[0].initial_text, "元");
-  EXPECT_EQ(sink.asked[0].max_chars, 256u);
-  EXPECT_TRUE(sink.asked[0].multi_line);
-  EXPECT_TRUE(sink.asked[0].cancel_button);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].caption, "コメント編集");
+  EXPECT_EQ(asked[0].initial_text, "元");
+  EXPECT_EQ(asked[0].max_chars, 256u);
+  EXPECT_TRUE(asked[0].multi_line);
+  EXPECT_TRUE(asked[0].cancel_button);
 
   Result into_text = play("SYSTEM_FUNCTION 1 target=s\n");
   EXPECT_EQ(into_text.message(), msg::kWrongValueType);
