@@ -108,10 +108,8 @@ Step fill_cache(vm::Interpreter& in, SystemServices& services, std::string_view 
   resource::ResourceHandle handle;
   std::string found;
   const int answer = resources.locate_with_fallback(name, handle, kind, found);
-  if (answer < 0) {
-    in.messages().show_message_args_at(msg::kPackCannotOpen, true, found.empty() ? name : found);
-    return Step::kError;
-  }
+  // A pack that cannot be opened ends the turn.
+  if (answer < 0) return Step::kWait;
   if (answer > 0) return Step::kNext;
   if (handle.source == resource::LoadSource::kCache && handle.cache_group == index &&
       resources.cache().move_to_end(index, found))

@@ -3,6 +3,7 @@
 #include "commands/system_commands.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "base/command_slots.h"
@@ -84,6 +85,13 @@ std::string from_desktop(std::string_view utf8, std::size_t limit) {
   return text;
 }
 
+void on_desktop_thread(SystemServices& services, const std::function<void()>& work) {
+  if (services.on_desktop_thread)
+    services.on_desktop_thread(work);
+  else
+    work();
+}
+
 }  // namespace
 
 Step cmd_clipboard_set(vm::Interpreter& in) {
@@ -93,7 +101,8 @@ Step cmd_clipboard_set(vm::Interpreter& in) {
   SystemServices* services = system_services(in);
   if (!s.given(kSwitch) || !s.given(kValue) || services == nullptr || !services->clipboard)
     return Step::kNext;
-  services->clipboard->set_text(platform::cp932_to_utf8(s.text(kValue)));
+  const std::string utf8 = platform::cp932_to_utf8(s.text(kValue));
+  on_desktop_thread(*services, [&] { services->clipboard->set_text(utf8); });
   return Step::kNext;
 }
 
@@ -103,7 +112,8 @@ Step cmd_clipboard_get(vm::Interpreter& in) {
   const vm::ValueSlots& s = in.slots();
   SystemServices* services = system_services(in);
   if (!s.given(kSwitch) || services == nullptr || !services->clipboard) return Step::kNext;
-  std::optional<std::string> utf8 = services->clipboard->text();
+  std::optional<std::string> utf8;
+  on_desktop_thread(*services, [&] { utf8 = services->clipboard->text(); });
   // No text: the turn ends, the target keeps its value.
   if (!utf8) return Step::kWait;
   if (!s.given(kValue)) return Step::kNext;

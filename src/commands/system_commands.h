@@ -31,6 +31,9 @@ struct SystemServices {
   // Every name FILE_OP and FILE_QUERY hand to the disk passes it.
   resource::PathChecker paths;
   platform::Clipboard* clipboard = nullptr;
+  // Runs desktop work (the clipboard) on the thread that owns the desktop;
+  // empty: on the calling thread.
+  std::function<void(const std::function<void()>&)> on_desktop_thread;
   platform::Spawner* spawner = nullptr;
   // The native paths last dropped on a window; reads may name them too.
   std::function<std::vector<std::string>()> dropped_paths;

@@ -400,6 +400,9 @@ void StartupSequence::start_system_commands() {
                                             platform::join_path(f.app_data_folder, brand),
                                             platform::join_path(f.documents_folder, brand)});
   services->clipboard = &platform_.clipboard();
+  services->on_desktop_thread = [this](const std::function<void()>& work) {
+    windows_.run_on_main_thread(work);
+  };
   services->spawner = &platform_.spawner();
   services->dropped_paths = [this] {
     std::vector<std::string> native;
