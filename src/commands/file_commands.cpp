@@ -99,8 +99,8 @@ std::vector<std::string> dropped(const SystemServices& services) {
 
 // --- The resident-file cache ---------------------------------------------
 
-Step fill_cache(vm::Interpreter& in, SystemServices& services, std::string_view name,
-                std::int64_t group, resource::ResourceClass kind) {
+Step fill_cache(SystemServices& services, std::string_view name, std::int64_t group,
+                resource::ResourceClass kind) {
   if (group < 1 || group > resource::ResidentCache::kGroups || services.resources == nullptr)
     return Step::kNext;
   resource::Resources& resources = *services.resources;
@@ -324,12 +324,12 @@ Step cmd_file_op(vm::Interpreter& in) {
   if (s.given(kPathA)) {
     if (s.given(kImageGroup) && s.integer(kImageGroup) != 0) {
       const Step step =
-          fill_cache(in, *services, a, s.integer(kImageGroup), resource::ResourceClass::kImage);
+          fill_cache(*services, a, s.integer(kImageGroup), resource::ResourceClass::kImage);
       if (step != Step::kNext) return step;
     }
     if (s.given(kSoundGroup)) {
       const Step step =
-          fill_cache(in, *services, a, s.integer(kSoundGroup), resource::ResourceClass::kSound);
+          fill_cache(*services, a, s.integer(kSoundGroup), resource::ResourceClass::kSound);
       if (step != Step::kNext) return step;
     }
   }
