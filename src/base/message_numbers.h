@@ -147,6 +147,9 @@ inline constexpr std::uint32_t kDimensionSizeMismatch = 108090;
 inline constexpr std::uint32_t kVariableBlockIntoLayer = 108100;
 inline constexpr std::uint32_t kBadLayerImage = 108110;
 
+// Files and programs reached from scripts.
+inline constexpr std::uint32_t kWindowsProgram = 102310;  // program name
+
 // Sound.
 inline constexpr std::uint32_t kSoundGroupWithFile = 101292;
 inline constexpr std::uint32_t kSoundNoCooperation = 110010;

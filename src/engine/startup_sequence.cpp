@@ -10,6 +10,7 @@
 #include "commands/image_commands.h"
 #include "commands/message_commands.h"
 #include "commands/save_commands.h"
+#include "commands/system_commands.h"
 #include "display/window_composer.h"
 #include "engine/game_executable.h"
 #include "engine/os_code.h"
@@ -21,6 +22,7 @@
 #include "image/pixel_routines.h"
 #include "mireta_config.h"
 #include "persist/folders.h"
+#include "persist/game_identity.h"
 #include "persist/user_settings.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -388,7 +390,47 @@ bool StartupSequence::start_image_commands() {
     return false;
   }
   commands::install_message_commands(*game_.interpreter, *game_.message_services);
+  start_system_commands();
   return true;
+}
+
+// The clipboard, file, dialog and registry commands. Script-named files
+// stay inside the game's folders, the save folder and the brand's folders.
+void StartupSequence::start_system_commands() {
+  const persist::Folders& f = *game_.folders;
+  auto services = std::make_unique<commands::SystemServices>();
+  services->resources = game_.resources.get();
+  const std::string brand = std::string(persist::kBrand) + "_SaveData";
+  services->paths =
+      resource::PathChecker(f.base_folder, {f.executable_folder, f.save_folder,
+                                            platform::join_path(f.app_data_folder, brand),
+                                            platform::join_path(f.documents_folder, brand)});
+  services->clipboard = &platform_.clipboard();
+  services->on_desktop_thread = [this](const std::function<void()>& work) {
+    windows_.run_on_main_thread(work);
+  };
+  services->spawner = &platform_.spawner();
+  services->dropped_paths = [this] {
+    std::vector<std::string> native;
+    for (const std::string& p : windows_.dropped_paths())
+      native.push_back(platform::engine_to_native(p));
+    return native;
+  };
+  const std::string registry_path =
+      system::registry_file_path(persist::config_home(platform_.environment()), f.base_folder);
+  platform::ReadResult registry = platform::read_file(registry_path);
+  if (registry.status == platform::ReadStatus::kOk) {
+    std::vector<std::string> errors;
+    services->registry = system::RegistryFile::parse(
+        std::string_view(reinterpret_cast<const char*>(registry.bytes.data()),
+                         registry.bytes.size()),
+        errors);
+    for (const std::string& e : errors)
+      std::fprintf(stderr, "mireta: %s: %s\n", registry_path.c_str(), e.c_str());
+  }
+  game_.system_services = std::move(services);
+  game_.interpreter->services().attach(*game_.system_services);
+  commands::install_system_commands(*game_.interpreter);
 }
 
 // The output device and the sound channels; false when the game requires

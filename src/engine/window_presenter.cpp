@@ -102,6 +102,10 @@ bool WindowPresenter::compose() {
   return composer_->compose_all() == 0;
 }
 
+std::vector<std::string> WindowPresenter::dropped_paths() const {
+  return windows_->drops.entries();
+}
+
 void WindowPresenter::reset_pacing() {
   pacing_.reset(clock_.now_ms());
 }

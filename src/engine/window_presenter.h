@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/messages.h"
 #include "display/frame_pacing.h"
@@ -80,6 +82,8 @@ class WindowPresenter {
 
   // For the input sampling and the layer commands; null before start-up.
   display::WindowComposer* composer() { return composer_.get(); }
+  // The paths last dropped on a window, engine forms (any thread).
+  std::vector<std::string> dropped_paths() const;
   display::ScreenModes* modes();
 
  private:

@@ -62,6 +62,18 @@ std::string error_text(int error);
 // umask); true when the folder exists afterwards.
 bool make_directories(const std::string& path, unsigned mode = 0777);
 bool remove_file(const std::string& path);
+// One folder level; false when it could not be made (also when it exists).
+bool make_directory(const std::string& path);
+// An empty folder; false when it could not be removed.
+bool remove_directory(const std::string& path);
+// Copies `from` to a temporary file beside `to` and renames it over `to`,
+// so `to` is either the old file or the whole copy.
+bool copy_file_atomic(const std::string& from, const std::string& to);
+// The path with every symbolic link, "." and ".." resolved; nullopt when
+// it does not exist.
+std::optional<std::string> real_path(const std::string& path);
+// A regular file the user may run.
+bool is_executable_file(const std::string& path);
 std::vector<std::string> list_directory(const std::string& path);
 // Creates and deletes a temporary file in `folder`; false when that fails.
 bool probe_writable(const std::string& folder);

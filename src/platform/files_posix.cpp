@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/encoding.h"
@@ -320,6 +321,58 @@ bool make_directories(const std::string& path, unsigned mode) {
 
 bool remove_file(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool make_directory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool remove_directory(const std::string& path) {
+  return ::rmdir(path.c_str()) == 0;
+}
+
+bool copy_file_atomic(const std::string& from, const std::string& to) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::string folder = parent_folder(to);
+  std::string name = to.substr(to.rfind('/') == std::string::npos ? 0 : to.rfind('/') + 1);
+  std::string temp = join_path(folder, "." + name + std::string(kAtomicTempInfix) + "XXXXXX");
+  Fd out(::mkstemp(temp.data()));
+  if (out.get() < 0) return false;
+  ::fcntl(out.get(), F_SETFD, FD_CLOEXEC);
+  bool ok = ::fchmod(out.get(), st.st_mode & 0777) == 0;
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
+  while (ok) {
+    ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = write_all(out.get(), std::span(buffer).first(static_cast<std::size_t>(n)));
+  }
+  ok = ok && ::fsync(out.get()) == 0;
+  ok = ::close(out.release()) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), to.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  sync_folder(folder);
+  return true;
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
+bool is_executable_file(const std::string& path) {
+  return is_regular_file(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 std::vector<std::string> list_directory(const std::string& path) {

@@ -369,6 +369,7 @@ class SdlPlatform final : public Platform {
   Video& video() override { return video_; }
   const Environment& environment() override { return *env_; }
   Spawner& spawner() override { return *spawner_; }
+  Clipboard& clipboard() override { return clipboard_; }
 
  private:
   std::unique_ptr<Clock> clock_;
@@ -376,6 +377,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<Spawner> spawner_;
   SdlMessageSink sink_;
   SdlVideo video_;
+  SdlClipboard clipboard_;
 };
 
 }  // namespace

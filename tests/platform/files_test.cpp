@@ -151,6 +151,20 @@ TEST(WriteFileAtomic, FailureLeavesNoTemporaryFile) {
   EXPECT_TRUE(is_directory(dir / "taken/inside"));
 }
 
+TEST(CopyFileAtomic, ReplacesTheTargetWholeOrNotAtAll) {
+  TempFolder dir;
+  write_text(dir / "from", "new content");
+  write_text(dir / "to", "old");
+  EXPECT_TRUE(copy_file_atomic(dir / "from", dir / "to"));
+  EXPECT_EQ(read_file(dir / "to").bytes, bytes_of("new content"));
+  ASSERT_TRUE(make_directories(dir / "folder"));
+  EXPECT_FALSE(copy_file_atomic(dir / "missing", dir / "to"));
+  EXPECT_FALSE(copy_file_atomic(dir / "folder", dir / "to"));
+  EXPECT_FALSE(copy_file_atomic(dir / "from", dir / "folder"));
+  EXPECT_EQ(read_file(dir / "to").bytes, bytes_of("new content"));
+  EXPECT_EQ(list_directory(dir.path()), (std::vector<std::string>{"folder", "from", "to"}));
+}
+
 TEST(ProbeWritable, TellsWritableFoldersApart) {
   TempFolder dir;
   EXPECT_TRUE(probe_writable(dir.path()));

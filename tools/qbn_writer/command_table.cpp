@@ -286,6 +286,63 @@ Keywords save_data_keywords() {
   return k;
 }
 
+// MESSAGE_BOX: the box's texts and buttons, or the one-line input dialog.
+Keywords message_box_keywords() {
+  Keywords k = keywords({{"caption", kText}, {"text", kText}});
+  pad_to(k, 9);
+  for (const Keyword& w :
+       {Keyword{"input", kText}, Keyword{"input_target", kInt}, Keyword{"result", kInt},
+        Keyword{"k12", kInt}, Keyword{"ok_cancel", kInt}, Keyword{"yes_no", kInt},
+        Keyword{"yes_no_cancel", kInt}, Keyword{"input_dialog", kInt}, Keyword{"input_limit", kInt},
+        Keyword{"default_button", kInt}, Keyword{"icon", kInt}, Keyword{"do_nothing", kInt},
+        Keyword{"text21", kText}, Keyword{"text22", kText}})
+    k.push_back({w.name, w.type, w.check});
+  return k;
+}
+
+Keywords file_op_keywords() {
+  return keywords({{"path", kText},
+                   {"to", kText},
+                   {"folder", kText},
+                   {"create_folder", kInt},
+                   {"copy", kInt},
+                   {"delete", kInt},
+                   {"start", kInt},
+                   {"start_wait", kInt},
+                   {"parameters", kText},
+                   {"quality", kInt},
+                   {"layer", kText},
+                   {"number", kInt},
+                   {"bmp", kInt},
+                   {"png", kInt},
+                   {"jpeg", kInt},
+                   {"image_cache", kInt},
+                   {"sound_cache", kInt}});
+}
+
+Keywords file_query_keywords() {
+  return keywords({{"folder", kText},
+                   {"file", kText},
+                   {"image", kText},
+                   {"sound", kText},
+                   {"exists", kInt},
+                   {"size", kInt},
+                   {"program", kInt},
+                   {"target", kInt}});
+}
+
+Keywords system_function_keywords() {
+  Keywords k = keywords({{"function", kInt},
+                         {"target", kInt},
+                         {"value1", kInt},
+                         {"value2", kInt},
+                         {"value3", kInt},
+                         {"value4", kInt}});
+  pad_to(k, 22);
+  k.push_back({"comment", kInt, 0});
+  return k;
+}
+
 Keywords font_set_keywords() {
   return keywords({{"slot", kInt},
                    {"font", kInt},
@@ -452,6 +509,26 @@ const SlotKeywords kSlotKeywords[] = {
     {qbn::kSlotReturn, return_keywords},
     {qbn::kSlotMessageEnd, [] { return Keywords{}; }},
     {qbn::kSlotSaveData, save_data_keywords},
+    {qbn::kSlotClipboardSet,
+     [] {
+       return keywords({{"set", kInt}, {"text", kText}});
+     }},
+    {qbn::kSlotClipboardGet,
+     [] {
+       return keywords({{"get", kInt}, {"target", kInt}});
+     }},
+    {qbn::kSlotCsvRead,
+     [] {
+       return keywords({{"file", kText}, {"count", kInt}, {"read", kInt}, {"target", kInt}});
+     }},
+    {qbn::kSlotMessageBox, message_box_keywords},
+    {qbn::kSlotFileOp, file_op_keywords},
+    {qbn::kSlotFileQuery, file_query_keywords},
+    {qbn::kSlotRegistryRead,
+     [] {
+       return keywords({{"key", kText}, {"value", kText}, {"target", kInt}});
+     }},
+    {qbn::kSlotSystemFunction, system_function_keywords},
     {qbn::kSlotStrDeclare,
      [] {
        return keywords({{"variable", kRaw}, {"value", kRaw}});
