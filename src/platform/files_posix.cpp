@@ -144,7 +144,31 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   std::uint64_t size_;
 };
 
+class PosixAppendFile final : public AppendFile {
+ public:
+  explicit PosixAppendFile(int fd) : fd_(fd) {}
+  ~PosixAppendFile() override { ::close(fd_); }
+  PosixAppendFile(const PosixAppendFile&) = delete;
+  PosixAppendFile& operator=(const PosixAppendFile&) = delete;
+  bool append(std::string_view text) override {
+    return write_all(fd_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
+
+std::unique_ptr<AppendFile> open_append(const std::string& path, int& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  error = 0;
+  return std::make_unique<PosixAppendFile>(fd);
+}
 
 std::string engine_to_native(std::string_view engine_path) {
   std::string bytes;
@@ -203,6 +227,29 @@ bool is_regular_file(const std::string& path) {
 bool is_directory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+PathCheck check_path(const std::string& path) {
+  PathCheck check;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    check.error = errno;
+    return check;
+  }
+  if (S_ISREG(st.st_mode)) {
+    check.kind = PathKind::kFile;
+  } else if (S_ISDIR(st.st_mode)) {
+    check.kind = PathKind::kFolder;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+      check.error = errno;
+    } else {
+      ::closedir(dir);
+    }
+  } else {
+    check.kind = PathKind::kOther;
+  }
+  return check;
 }
 
 std::optional<std::uint64_t> file_size(const std::string& path) {
