@@ -32,10 +32,16 @@ struct ReadResult {
 inline constexpr std::uint64_t kMaxWholeFileBytes = 0x7FFFFFFF;
 
 // Finds an existing path. `base` is taken as it is (a folder the program
-// chose); each component of `relative` ('/'-separated) is first tried exactly,
-// then matched ASCII-case-insensitively against the folder's entries, so game
-// folders copied from Windows in any case still work.
+// chose); each component of `relative` ('/'-separated UTF-8) is first tried
+// exactly, then in its CP932 bytes, then matched ASCII-case-insensitively
+// against the folder's entries in either spelling, so game folders copied
+// from Windows in any case, and unpacked with their Japanese names left in
+// CP932, still work.
 std::optional<std::string> resolve_path(const std::string& base, std::string_view relative);
+// The existing file or folder `relative` names below `folder`, found as
+// resolve_path finds it; else `relative` joined to `folder` as given (where
+// a new file goes).
+std::string path_in_folder(const std::string& folder, std::string_view relative);
 
 bool is_regular_file(const std::string& path);
 bool is_directory(const std::string& path);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -80,14 +81,37 @@ class Dir {
   DIR* dir_;
 };
 
-// The entry of `folder` matching `name` ignoring ASCII case; the smallest
-// such name when several match, so the choice does not depend on disk order.
-std::optional<std::string> find_case_insensitive(const std::string& folder, std::string_view name) {
-  std::optional<std::string> best;
-  for (std::string& entry : Dir(folder).names()) {
-    if (ascii_iequal(entry, name) && (!best || entry < *best)) best = std::move(entry);
+bool has_high_byte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+void keep_smallest(std::optional<std::string>& best, std::string& entry) {
+  if (!best || entry < *best) best = std::move(entry);
+}
+
+// The entry of `folder` that `name` (UTF-8) stands for, ignoring ASCII case:
+// spelt in UTF-8, or in the CP932 bytes a Windows archive left when it was
+// unpacked without converting its names. UTF-8 spellings first, then the
+// smallest name of a kind, so the choice does not depend on disk order.
+std::optional<std::string> find_entry(const std::string& folder, std::string_view name) {
+  const bool japanese = has_high_byte(name);
+  if (japanese) {
+    const std::optional<std::string> raw = utf8_to_cp932(name);
+    if (raw && *raw != name && path_exists(join_path(folder, *raw))) return raw;
   }
-  return best;
+  std::optional<std::string> utf8, cp932;
+  std::optional<Cp932Decoder> decoder;
+  for (std::string& entry : Dir(folder).names()) {
+    if (ascii_iequal(entry, name)) {
+      keep_smallest(utf8, entry);
+    } else if (japanese && has_high_byte(entry) && !is_utf8(entry)) {
+      if (!decoder) decoder.emplace();
+      const std::optional<std::string> decoded = decoder->to_utf8(entry);
+      if (decoded && ascii_iequal(*decoded, name)) keep_smallest(cp932, entry);
+    }
+  }
+  return utf8 ? utf8 : cp932;
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -211,12 +235,17 @@ std::optional<std::string> resolve_path(const std::string& base, std::string_vie
       current = std::move(exact);
       continue;
     }
-    std::optional<std::string> match = find_case_insensitive(current, component);
+    std::optional<std::string> match = find_entry(current, component);
     if (!match) return std::nullopt;
     current = join_path(current, *match);
   }
   if (!path_exists(current)) return std::nullopt;
   return current;
+}
+
+std::string path_in_folder(const std::string& folder, std::string_view relative) {
+  std::optional<std::string> found = resolve_path(folder, relative);
+  return found ? std::move(*found) : join_path(folder, relative);
 }
 
 bool is_regular_file(const std::string& path) {
