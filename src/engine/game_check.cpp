@@ -83,7 +83,7 @@ std::optional<std::string> find_start_problem(const std::string& game_dir,
       const GameLocation location = locate_game(path);
       if (!location.block_executable.empty() && carries_game(location.block_executable))
         return std::nullopt;
-      return game_dir + ": holds no game: no qsbin folder, no .qpf pack and no game .exe";
+      return game_dir + ": holds no game: no qsbin folder, no .qpf pack and no .exe with game data";
     }
     case platform::PathKind::kFile:
       break;

@@ -77,9 +77,11 @@ TEST_F(Program, BadStartsSayWhatIsMissingInOneLine) {
       {"'" + (root_ / "no" / "such").string() + "'",
        (root_ / "no" / "such").string() + ": no such game folder or file"},
       {"'" + empty.string() + "'",
-       empty.string() + ": holds no game: no qsbin folder, no .qpf pack and no game .exe"},
+       empty.string() +
+           ": holds no game: no qsbin folder, no .qpf pack and no .exe with game data"},
       {"--headless '" + stray.string() + "' /info",
-       stray.string() + ": holds no game: no qsbin folder, no .qpf pack and no game .exe"},
+       stray.string() +
+           ": holds no game: no qsbin folder, no .qpf pack and no .exe with game data"},
       {"'" + bare_exe.string() + "'",
        bare_exe.string() +
            ": no game data is appended to this file, and no qsbin folder or .qpf pack lies "
