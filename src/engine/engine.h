@@ -20,6 +20,7 @@
 #include "engine/game_parts.h"
 #include "engine/input_pump.h"
 #include "engine/instance_locks.h"
+#include "engine/run_log.h"
 #include "engine/window_presenter.h"
 #include "input/corner_exit.h"
 #include "platform/platform.h"
@@ -96,6 +97,7 @@ class Engine {
 
   platform::Platform& platform_;
   EngineOptions options_;
+  RunLog run_log_;  // before the messages, which go through it
   ProcessFlags flags_;
   DialogBoxes dialogs_;  // every box: the engine's own dialog
   Messages messages_;

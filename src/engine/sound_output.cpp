@@ -15,6 +15,9 @@ namespace {
 constexpr std::uint8_t kSoundRequired = 2;
 
 std::unique_ptr<platform::AudioDevice> open_device(const SoundOutput::Start& s) {
+  // The player asked for silence: the channels still run, on a device that
+  // only renders when told.
+  if (s.choice.off) return std::make_unique<platform::ManualAudioDevice>();
   platform::AudioOpenResult opened = s.platform.open_audio();
   if (opened.failure == platform::AudioOpenFailure::kNoDriver)
     s.messages.message_box(sound::texts::kInitCaption, sound::texts::kNoDriver);
@@ -50,6 +53,7 @@ bool SoundOutput::start(const Start& s) {
   system_ = std::make_unique<sound::SoundSystem>(
       sound::SoundEnvironment{clock_view_, s.flags.quit, s.messages, read_file}, std::move(device));
   services_.system = system_.get();
+  system_->mixer().set_master_volume(s.choice.volume);
   image::ObjectTree& tree = s.trees.sound;
   tree.top.payload = &system_->root();
   for (image::ObjectNode* n = tree.top.first_child; n != nullptr; n = n->next) {

@@ -7,6 +7,7 @@
 
 #include "commands/sound_commands.h"
 #include "engine/engine_clock.h"
+#include "engine/player_options.h"
 #include "sound/sound_system.h"
 
 namespace mireta {
@@ -36,6 +37,7 @@ class SoundOutput {
     vm::Interpreter& interpreter;
     platform::Platform& platform;
     std::uint8_t sound_mode = 0;  // 0 off, 1 when available, 2 required
+    SoundChoice choice;           // the player's volume, or no output at all
   };
 
   explicit SoundOutput(EngineClock& clock);

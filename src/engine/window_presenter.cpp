@@ -143,32 +143,15 @@ void WindowPresenter::write_screenshot() {
     std::fprintf(stderr, "mireta: could not write %s\n", options_.screenshot_path.c_str());
 }
 
-display::DisplayOptions WindowPresenter::read_display_options() {
-  display::DisplayOptions options;
-  const std::string path =
-      platform::join_path(persist::config_home(platform_.environment()), "mireta/display.conf");
-  platform::ReadResult file = platform::read_file(path);
-  if (file.status == platform::ReadStatus::kOk) {
-    std::vector<std::string> errors;
-    options = display::parse_display_config(
-        std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-        errors);
-    for (const std::string& e : errors)
-      std::fprintf(stderr, "mireta: %s: %s\n", path.c_str(), e.c_str());
-  }
-  for (const auto& [key, value] : options_.display_settings)
-    display::apply_display_option(options, key, value);  // checked when the line was parsed
-  return options;
-}
-
 // The window code and the main window. false, after telling the user, when
 // the main window cannot be made.
 bool WindowPresenter::start_windows(const persist::UserSettings* settings,
                                     const vm::ProjectConfig* config,
                                     const platform::DesktopMode& desktop,
+                                    const display::DisplayOptions& choices,
                                     std::function<void()> close) {
   windows_ = std::make_unique<EngineWindows>();
-  windows_->options = read_display_options();
+  windows_->options = choices;
   display::ScreenSettings s;
   if (settings) {
     s.scale_mode = settings->scale_mode;
@@ -196,9 +179,11 @@ bool WindowPresenter::start_windows(const persist::UserSettings* settings,
   if (options_.headless || !config) return true;
   const display::Size game{config->screen_width, config->screen_height};
   // A game larger than the desktop opens at half the desktop's size.
-  const InitialWindowSize first = initial_window_size(game.w, game.h, desktop);
-  if (windows_->modes->create_window(0, config->title, game, {first.width, first.height}))
+  const InitialWindowSize first = scaled_window_size(game.w, game.h, choices.window_scale, desktop);
+  if (windows_->modes->create_window(0, config->title, game, {first.width, first.height})) {
+    if (choices.full_screen) windows_->modes->set_screen_mode(1);
     return true;
+  }
   messages_.message_box(startup_texts::kErrorCaption, kWindowNotCreated);
   return false;
 }

@@ -46,11 +46,12 @@ class WindowPresenter {
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
 
-  // Start-up, main thread: the window code and the main window. `close` asks
-  // the program to close. false, after telling the user, when the main
-  // window cannot be made.
+  // Start-up, main thread: the window code and the main window, sized and
+  // placed as the player chose. `close` asks the program to close. false,
+  // after telling the user, when the main window cannot be made.
   bool start_windows(const persist::UserSettings* settings, const vm::ProjectConfig* config,
-                     const platform::DesktopMode& desktop, std::function<void()> close);
+                     const platform::DesktopMode& desktop, const display::DisplayOptions& choices,
+                     std::function<void()> close);
   // Start-up, main thread: the composer, with window 0 showing the display
   // tree's "W0", and the input events.
   void start_display(const persist::UserSettings* settings, unsigned processor_count,
@@ -87,7 +88,6 @@ class WindowPresenter {
   display::ScreenModes* modes();
 
  private:
-  display::DisplayOptions read_display_options();
   void on_input(const platform::InputEvent& event);
   void present_windows(vm::Interpreter* interpreter);
   void write_key_screenshot();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -81,14 +82,37 @@ class Dir {
   DIR* dir_;
 };
 
-// The entry of `folder` matching `name` ignoring ASCII case; the smallest
-// such name when several match, so the choice does not depend on disk order.
-std::optional<std::string> find_case_insensitive(const std::string& folder, std::string_view name) {
-  std::optional<std::string> best;
-  for (std::string& entry : Dir(folder).names()) {
-    if (ascii_iequal(entry, name) && (!best || entry < *best)) best = std::move(entry);
+bool has_high_byte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+void keep_smallest(std::optional<std::string>& best, std::string& entry) {
+  if (!best || entry < *best) best = std::move(entry);
+}
+
+// The entry of `folder` that `name` (UTF-8) stands for, ignoring ASCII case:
+// spelt in UTF-8, or in the CP932 bytes a Windows archive left when it was
+// unpacked without converting its names. UTF-8 spellings first, then the
+// smallest name of a kind, so the choice does not depend on disk order.
+std::optional<std::string> find_entry(const std::string& folder, std::string_view name) {
+  const bool japanese = has_high_byte(name);
+  if (japanese) {
+    const std::optional<std::string> raw = utf8_to_cp932(name);
+    if (raw && *raw != name && path_exists(join_path(folder, *raw))) return raw;
   }
-  return best;
+  std::optional<std::string> utf8, cp932;
+  std::optional<Cp932Decoder> decoder;
+  for (std::string& entry : Dir(folder).names()) {
+    if (ascii_iequal(entry, name)) {
+      keep_smallest(utf8, entry);
+    } else if (japanese && has_high_byte(entry) && !is_utf8(entry)) {
+      if (!decoder) decoder.emplace();
+      const std::optional<std::string> decoded = decoder->to_utf8(entry);
+      if (decoded && ascii_iequal(*decoded, name)) keep_smallest(cp932, entry);
+    }
+  }
+  return utf8 ? utf8 : cp932;
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -145,7 +169,31 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   std::uint64_t size_;
 };
 
+class PosixAppendFile final : public AppendFile {
+ public:
+  explicit PosixAppendFile(int fd) : fd_(fd) {}
+  ~PosixAppendFile() override { ::close(fd_); }
+  PosixAppendFile(const PosixAppendFile&) = delete;
+  PosixAppendFile& operator=(const PosixAppendFile&) = delete;
+  bool append(std::string_view text) override {
+    return write_all(fd_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
+
+std::unique_ptr<AppendFile> open_append(const std::string& path, int& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  error = 0;
+  return std::make_unique<PosixAppendFile>(fd);
+}
 
 std::string engine_to_native(std::string_view engine_path) {
   std::string bytes;
@@ -188,12 +236,17 @@ std::optional<std::string> resolve_path(const std::string& base, std::string_vie
       current = std::move(exact);
       continue;
     }
-    std::optional<std::string> match = find_case_insensitive(current, component);
+    std::optional<std::string> match = find_entry(current, component);
     if (!match) return std::nullopt;
     current = join_path(current, *match);
   }
   if (!path_exists(current)) return std::nullopt;
   return current;
+}
+
+std::string path_in_folder(const std::string& folder, std::string_view relative) {
+  std::optional<std::string> found = resolve_path(folder, relative);
+  return found ? std::move(*found) : join_path(folder, relative);
 }
 
 bool is_regular_file(const std::string& path) {
@@ -204,6 +257,29 @@ bool is_regular_file(const std::string& path) {
 bool is_directory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+PathCheck check_path(const std::string& path) {
+  PathCheck check;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    check.error = errno;
+    return check;
+  }
+  if (S_ISREG(st.st_mode)) {
+    check.kind = PathKind::kFile;
+  } else if (S_ISDIR(st.st_mode)) {
+    check.kind = PathKind::kFolder;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+      check.error = errno;
+    } else {
+      ::closedir(dir);
+    }
+  } else {
+    check.kind = PathKind::kOther;
+  }
+  return check;
 }
 
 std::optional<std::uint64_t> file_size(const std::string& path) {

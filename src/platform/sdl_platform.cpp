@@ -119,6 +119,10 @@ class SdlVideo final : public Video {
  public:
   SdlVideo() : close_event_(SDL_RegisterEvents(1)), joysticks_(make_sdl_joysticks()) {}
 
+  std::string driver_name() override {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name != nullptr ? name : "unknown";
+  }
   DesktopMode desktop_mode() override {
     SDL_DisplayMode m{};
     DesktopMode mode;

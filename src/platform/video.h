@@ -122,6 +122,8 @@ class Video {
   virtual bool cursor_on_desktop(int& /*x*/, int& /*y*/) { return false; }
   // Game controllers and joysticks; nullptr without them.
   virtual Joysticks* joysticks() { return nullptr; }
+  // The system's video driver, for the log.
+  virtual std::string driver_name() { return "none"; }
 
   // Windows: created hidden, shown by their first present. Without a
   // desktop (headless) nothing is opened and presenting does nothing.
