@@ -330,6 +330,7 @@ bool StartupSequence::start_interpreter() {
   fill_system_facts();
   windows_.start_display(game_.settings.get(), processor_count_, game_.pixel_routines,
                          game_.trees.get());
+  if (game_.sound) windows_.attach_movie(game_.sound->movie());
   return true;
 }
 
@@ -390,7 +391,8 @@ bool StartupSequence::start_image_commands() {
 bool StartupSequence::start_sound() {
   game_.sound = std::make_unique<SoundOutput>(clock_);
   return game_.sound->start({messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter,
-                             platform_, game_.project_config->sound_mode});
+                             platform_, game_.project_config->sound_mode,
+                             game_.settings ? game_.settings->movie_backend : 1});
 }
 
 void StartupSequence::fill_system_facts() {

@@ -65,10 +65,11 @@ void MoviePlayer::set_volume_hundredths(std::int32_t hundredths) {
 
 bool MoviePlayer::wants_more() const {
   if (input_done_) return false;
-  if (queue_.size() < kQueuedPictures && decoder_->has_video()) return true;
+  if (decoder_->has_video() && queue_.size() < kQueuedPictures) return true;
+  // Without a mixer the sound only counts for the movie's length.
+  if (buffer_ == nullptr) return !decoder_->has_video();
   const std::uint64_t ahead = sound_total_ - std::min(sound_total_, sound_played_);
-  return buffer_ != nullptr && pending_sound_.size() - pending_at_ < 1 &&
-         sound_ms(ahead) < kSoundAheadMs;
+  return pending_at_ == pending_sound_.size() && sound_ms(ahead) < kSoundAheadMs;
 }
 
 // The bytes the mixer read since the last count (the ring is far longer
