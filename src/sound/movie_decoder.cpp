@@ -27,6 +27,7 @@ constexpr const char* kFormatWhitelist =
 // Packets in a row that no decoder accepts before the movie counts as broken.
 constexpr int kMaxBadPackets = 256;
 constexpr AVRational kMilliseconds{1, 1000};
+constexpr AVRational kTimeBase{1, AV_TIME_BASE};
 
 struct FormatFree {
   void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
@@ -126,7 +127,7 @@ struct MovieDecoder::State {
     std::int64_t start = 0;
     if (st->start_time != AV_NOPTS_VALUE) start = st->start_time;
     if (format->start_time != AV_NOPTS_VALUE)
-      start = av_rescale_q(format->start_time, AV_TIME_BASE_Q, st->time_base);
+      start = av_rescale_q(format->start_time, kTimeBase, st->time_base);
     return av_rescale_q(ts - start, st->time_base, kMilliseconds);
   }
 
@@ -276,7 +277,7 @@ std::int32_t MovieDecoder::video_height() const {
 }
 std::int64_t MovieDecoder::duration_ms() const {
   const std::int64_t d = s_->format->duration;
-  return d != AV_NOPTS_VALUE && d > 0 ? av_rescale_q(d, AV_TIME_BASE_Q, kMilliseconds) : 0;
+  return d != AV_NOPTS_VALUE && d > 0 ? av_rescale_q(d, kTimeBase, kMilliseconds) : 0;
 }
 
 std::int64_t MovieDecoder::frame_duration_ms() const {

@@ -102,7 +102,9 @@ Codec open_audio(const AVCodec* codec, int rate, int channels, bool global_heade
   c->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
   c->sample_rate = rate;
   av_channel_layout_default(&c->ch_layout, channels);
-  c->bit_rate = channels == 1 ? 64000 : 128000;
+  // GSM has one bit rate; the others take what suits a short tone.
+  const bool gsm = codec->id == AV_CODEC_ID_GSM || codec->id == AV_CODEC_ID_GSM_MS;
+  c->bit_rate = gsm ? 13000 : channels == 1 ? 64000 : 128000;
   c->time_base = {1, rate};
   if (global_header) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (avcodec_open2(c.get(), codec, nullptr) < 0) return nullptr;
