@@ -67,6 +67,18 @@ void fill_colour(AVFrame& f, std::uint32_t rgb) {
   }
 }
 
+void fill_pattern(AVFrame& f, int n) {
+  for (int row = 0; row < f.height; ++row)
+    for (int x = 0; x < f.width; ++x)
+      f.data[0][row * f.linesize[0] + x] =
+          static_cast<std::uint8_t>((x * 3 + row + n * 5) ^ (row >> 3));
+  for (int row = 0; row < (f.height + 1) / 2; ++row)
+    for (int x = 0; x < (f.width + 1) / 2; ++x) {
+      f.data[1][row * f.linesize[1] + x] = static_cast<std::uint8_t>(x + n * 2);
+      f.data[2][row * f.linesize[2] + x] = static_cast<std::uint8_t>(row - n * 3);
+    }
+}
+
 // Sample `i` of the tone into every channel of frame position `s`.
 void put_sample(AVFrame& f, int s, double value) {
   const int channels = f.ch_layout.nb_channels;
@@ -227,7 +239,10 @@ std::vector<std::uint8_t> write_movie(const MovieSpec& spec) {
           spec.colours.empty()
               ? 0
               : spec.colours[static_cast<std::size_t>(shown) % spec.colours.size()];
-      fill_colour(*picture, colour);
+      if (spec.moving_pattern)
+        fill_pattern(*picture, shown);
+      else
+        fill_colour(*picture, colour);
       picture->pts = shown++;
       ok = send(video.get(), vs, picture.get());
     } else if (next_tone(*tone, tone_done, tone_total, spec.tone_hz)) {

@@ -17,6 +17,9 @@ struct MovieSpec {
   int fps = 25;
   int frames = 10;
   std::vector<std::uint32_t> colours = {0xFF0000, 0x00FF00, 0x0000FF};  // 0xRRGGBB
+  // Instead of solid colours: gradients that move from frame to frame (for
+  // measuring, where solid pictures would decode unrealistically fast).
+  bool moving_pattern = false;
   int audio_rate = 44100;
   int audio_ms = 400;
   double tone_hz = 440.0;
