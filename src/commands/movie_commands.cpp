@@ -113,8 +113,9 @@ Step cmd_movie_play(vm::Interpreter& in) {
       in.messages().show_message_args_at(msg::kFileNotFound, true, std::string(s.text(kFile)));
       return Step::kError;
     }
+    // A new file ends what played (nothing plays that scripts see as stopped).
+    movie.halt();
     m.name = name;
-    m.playing = false;
   }
   if (s.given(kVolume)) {
     m.volume = static_cast<std::int32_t>(

@@ -1,4 +1,6 @@
-// Writes a generated test movie: mireta-movie-fixture OUT [mpeg|vob|mkv] [W H FRAMES].
+// Writes a generated test movie:
+//   mireta-movie-fixture OUT [mpeg|vob|mkv] [W H FRAMES [pattern]]
+// (solid colours changing each picture, or with "pattern" moving gradients).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: mireta-movie-fixture OUT [mpeg|vob|mkv] [WIDTH HEIGHT FRAMES]\n", stderr);
+    std::fputs("usage: mireta-movie-fixture OUT [mpeg|vob|mkv] [WIDTH HEIGHT FRAMES [pattern]]\n", stderr);
     return 2;
   }
   mireta::movie_fixtures::MovieSpec spec;
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     spec.frames = std::atoi(argv[5]);
     spec.audio_ms = spec.frames * 1000 / spec.fps;
   }
+  spec.moving_pattern = argc > 6 && std::string(argv[6]) == "pattern";
   const auto bytes = mireta::movie_fixtures::write_movie(spec);
   std::FILE* f = bytes.empty() ? nullptr : std::fopen(argv[1], "wb");
   if (f == nullptr) {
