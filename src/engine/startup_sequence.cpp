@@ -330,7 +330,6 @@ bool StartupSequence::start_interpreter() {
   fill_system_facts();
   windows_.start_display(game_.settings.get(), processor_count_, game_.pixel_routines,
                          game_.trees.get());
-  if (game_.sound) windows_.attach_movie(game_.sound->movie());
   return true;
 }
 
@@ -390,9 +389,12 @@ bool StartupSequence::start_image_commands() {
 // sound and there is none.
 bool StartupSequence::start_sound() {
   game_.sound = std::make_unique<SoundOutput>(clock_);
-  return game_.sound->start({messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter,
-                             platform_, game_.project_config->sound_mode,
-                             game_.settings ? game_.settings->movie_backend : 1});
+  const bool started = game_.sound->start(
+      {messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter, platform_,
+       game_.project_config->sound_mode, game_.settings ? game_.settings->movie_backend : 1});
+  // The movie is laid over window 0 by the presenter.
+  windows_.attach_movie(game_.sound->movie());
+  return started;
 }
 
 void StartupSequence::fill_system_facts() {
