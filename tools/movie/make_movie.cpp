@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: mireta-movie-fixture OUT [mpeg|vob|mkv] [WIDTH HEIGHT FRAMES [pattern]]\n", stderr);
+    std::fputs("usage: mireta-movie-fixture OUT [mpeg|vob|mkv] [WIDTH HEIGHT FRAMES [pattern]]\n",
+               stderr);
     return 2;
   }
   mireta::movie_fixtures::MovieSpec spec;
