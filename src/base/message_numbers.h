@@ -155,6 +155,10 @@ inline constexpr std::uint32_t kSoundGroupWithFile = 101292;
 inline constexpr std::uint32_t kSoundNoCooperation = 110010;
 inline constexpr std::uint32_t kSoundRingFull = 110200;
 
+// Movies.
+inline constexpr std::uint32_t kMovieNoName = 101510;
+inline constexpr std::uint32_t kMovieCannotPlay = 101520;
+
 // Display.
 inline constexpr std::uint32_t kScreenModeChangeFailed = 105210;
 

@@ -502,15 +502,18 @@ void StartupSequence::start_system_commands() {
 // sound and there is none.
 bool StartupSequence::start_sound() {
   game_.sound = std::make_unique<SoundOutput>(clock_);
-  const bool started =
-      game_.sound->start({messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter,
-                          platform_, game_.project_config->sound_mode, player_.sound});
+  const bool started = game_.sound->start(
+      {messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter, platform_,
+       game_.project_config->sound_mode, player_.sound,
+       game_.settings ? game_.settings->movie_backend : 1});
   if (sound::SoundSystem* system = game_.sound->system())
     log_.line("audio driver " + system->device().driver_name() + ", " +
               std::to_string(system->device().rate()) + " Hz, volume " +
               std::to_string(player_.sound.volume) + "%");
   else
     log_.line("no sound (the game's setting)");
+  // The movie is laid over window 0 by the presenter.
+  windows_.attach_movie(game_.sound->movie());
   return started;
 }
 

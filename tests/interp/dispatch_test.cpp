@@ -5,6 +5,7 @@
 #include "base/command_slots.h"
 #include "commands/image_commands.h"
 #include "commands/message_commands.h"
+#include "commands/movie_commands.h"
 #include "commands/save_commands.h"
 #include "commands/sound_commands.h"
 #include "interp_test_support.h"
@@ -99,6 +100,7 @@ TEST(CommandTable, RuntimeHandlersAndBuilderDefinitionsCoverTheSameSlots) {
   commands::MessageServices message(fonts, nullptr);
   commands::install_message_commands(*run.in, message);
   commands::install_sound_commands(*run.in);
+  commands::install_movie_commands(*run.in);
   const std::vector<qbn_writer::CommandSpec> defs = qbn_writer::standard_command_definitions();
   ASSERT_EQ(defs.size(), qbn::kCommandSlots);
   for (std::size_t slot = 0; slot < qbn::kCommandSlots; ++slot) {

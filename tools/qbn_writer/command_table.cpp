@@ -417,6 +417,27 @@ Keywords sound_get_keywords() {
                    {"level1", kInt}, {"level2", kInt},   {"decoded", kInt},    {"result", kInt}});
 }
 
+Keywords movie_play_keywords() {
+  return keywords({{"file", kText},
+                   {"play", kInt},
+                   {"x", kInt},
+                   {"y", kInt},
+                   {"width", kInt},
+                   {"height", kInt},
+                   {"volume", kInt}});
+}
+
+Keywords movie_get_keywords() {
+  return keywords({{"playing", kInt},
+                   {"x", kInt},
+                   {"y", kInt},
+                   {"width", kInt},
+                   {"height", kInt},
+                   {"volume", kInt},
+                   {"probe", kText},
+                   {"result", kInt}});
+}
+
 struct SlotKeywords {
   qbn::CommandSlot slot;
   Keywords (*make)();
@@ -436,6 +457,8 @@ const SlotKeywords kSlotKeywords[] = {
        return keywords({{"name", kText}});
      }},
     {qbn::kSlotSoundGet, sound_get_keywords},
+    {qbn::kSlotMoviePlay, movie_play_keywords},
+    {qbn::kSlotMovieGet, movie_get_keywords},
     {qbn::kSlotElseIf,
      [] {
        return keywords({{"condition", kInt}, {"next", kRaw}});
