@@ -76,7 +76,8 @@ bool Evaluator::run_compact(std::span<const CompactOp> ops, bool real_arithmetic
       case code_of(CompactCode::kSystemInteger):
         last_.variable = op.variable;
         last_.element = 0;
-        (top++)->i = variables_.get_integer(op.variable, 0);
+        (top++)->i = op.flag != 0 ? variables_.system_integer(op.variable, 0)
+                                  : variables_.get_integer(op.variable, 0);
         break;
       case code_of(CompactCode::kSystemReal):
         last_.variable = op.variable;
@@ -136,7 +137,7 @@ bool Evaluator::run_compact(std::span<const CompactOp> ops, bool real_arithmetic
         }
         last_.element = element;
         const bool real = op.code == code_of(CompactCode::kElementReal);
-        if (op.reference != 0) {
+        if (op.flag != 0) {
           const auto ref = static_cast<std::int64_t>((std::uint64_t{v} << 32) + element);
           if (real)
             top->r = static_cast<double>(ref);

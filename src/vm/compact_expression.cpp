@@ -157,8 +157,11 @@ class Decoder {
     if (reference) return emit_code(CompactCode::kReferenceInteger, CompactCode::kReferenceReal, v);
     if (v >= kFirstScriptVariable)
       return emit_code(CompactCode::kLoadInteger, CompactCode::kLoadReal, v);
-    if (system_variable_type(v) == ValueType::kText) return false;
-    return emit_code(CompactCode::kSystemInteger, CompactCode::kSystemReal, v);
+    const ValueType type = system_variable_type(v);
+    if (type == ValueType::kText) return false;
+    if (!emit_code(CompactCode::kSystemInteger, CompactCode::kSystemReal, v)) return false;
+    out_.back().flag = type == ValueType::kInteger && v != 50 && v != 70 ? 1 : 0;
+    return true;
   }
 
   bool whole(std::uint32_t v) {
@@ -184,7 +187,7 @@ class Decoder {
     CompactOp op;
     op.code = code_byte(real_now() ? CompactCode::kElementReal : CompactCode::kElementInteger);
     op.variable = list.variable;
-    op.reference = list.reference ? 1 : 0;
+    op.flag = list.reference ? 1 : 0;
     op.count = static_cast<std::uint16_t>(top_ - list.start - 1);
     if (out_.size() >= kMaxOps) return false;
     out_.push_back(op);

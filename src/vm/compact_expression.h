@@ -60,8 +60,10 @@ inline constexpr std::uint8_t kImmediateForm = 2 * kBinaryCount;
 
 struct CompactOp {
   std::uint8_t code = 0;
-  std::uint8_t reference = 0;  // kElement*: the list gives a reference
-  std::uint16_t count = 0;     // kElement*: number of indices
+  // kElement*: 1 when the list gives a reference; kSystemInteger: 1 for an
+  // integer system variable read without the type and reference checks.
+  std::uint8_t flag = 0;
+  std::uint16_t count = 0;  // kElement*: number of indices
   std::uint32_t variable = 0;
   union {
     std::int64_t i;
