@@ -108,6 +108,7 @@ bool Interpreter::decode(bool call) {
     if (!bytes) return false;
     s.raw = *bytes;
     s.site = compact_site(*arg);
+    bool evaluated = true;
     switch (static_cast<ArgumentType>(adef.type)) {
       case ArgumentType::kInteger:
         s.value = evaluator_.integer(*bytes, s.kind, s.site);
@@ -119,7 +120,10 @@ bool Interpreter::decode(bool call) {
         s.text.clear();
         // CALL reads its label's text only when the label word is 0; a
         // literal cannot fail, so it is not copied for nothing.
-        if (call && arg->keyword == 0 && arg->label_word() != 0 && is_text_literal(*bytes)) break;
+        if (call && arg->keyword == 0 && arg->label_word() != 0 && is_text_literal(*bytes)) {
+          evaluated = false;
+          break;
+        }
         evaluator_.text(*bytes, call ? std::uint8_t{3} : s.kind, s.text);
         s.reference = evaluator_.last_reference();
         break;
@@ -127,7 +131,7 @@ bool Interpreter::decode(bool call) {
         s.value = 0;
         break;
     }
-    if (!evaluator_.succeeded()) return false;
+    if (evaluated && !evaluator_.succeeded()) return false;
     if (!check_value(*this, adef.check_code, s.value, def.name, adef.name)) return false;
   }
   return true;
