@@ -14,52 +14,10 @@
 #include <string>
 
 #include "build/game_builder.h"
+#include "counting_new.h"
 #include "image/object_trees.h"
 #include "platform/message_sink.h"
 #include "vm/interpreter.h"
-
-namespace {
-
-// Heap allocations made through operator new since the program started.
-std::atomic<std::uint64_t> allocations{0};
-
-void* counted(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-// Out of line, so the compiler does not pair a free with an inlined new.
-[[gnu::noinline]] void release(void* p) {
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return counted(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return counted(size);
-}
-void operator delete(void* p) noexcept {
-  release(p);
-}
-void operator delete[](void* p) noexcept {
-  release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  release(p);
-}
 
 namespace mireta::vm {
 namespace {
@@ -117,11 +75,11 @@ constexpr std::int64_t kIterations = 10'000'000;
 
 // Counts the allocations of the timed loop: start before it, report after.
 struct AllocationCount {
-  std::uint64_t start = allocations.load();
+  std::uint64_t start = mireta::testing::heap::calls.load();
   void report(benchmark::State& state, std::int64_t per_run) const {
     const double items = static_cast<double>(state.iterations() * per_run);
     state.counters["allocs_per_item"] =
-        static_cast<double>(allocations.load() - start) / (items > 0 ? items : 1);
+        static_cast<double>(mireta::testing::heap::calls.load() - start) / (items > 0 ? items : 1);
   }
 };
 
