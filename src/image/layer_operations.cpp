@@ -170,40 +170,40 @@ void clip_to_source(ClipRect& r, const PixelImage& also_read) {
   r.rows = std::min<std::int64_t>(r.rows, also_read.height - r.src_y);
 }
 
-void draw_over(const PixelRoutines& pr, Layer& src, Layer& dst, std::int64_t x, std::int64_t y) {
-  if (src.opacity == 0) return;
+// Source and destination rows of `src` drawn at (x, y) on `dst`, clipped to
+// both; `draw` gets each pair and the row's byte count. Both gain per-pixel
+// alpha first, as every drawing does.
+template <typename Draw>
+void for_each_drawn_row(Layer& src, Layer& dst, std::int64_t x, std::int64_t y, Draw draw) {
   dst.image.per_pixel_alpha = 1;
   if (!has_pixels(src) || !has_pixels(dst)) return;
   const ClipRect r = clip_rect(dst.width(), dst.height(), src.width(), src.height(), x, y);
   if (r.empty()) return;
   const std::size_t n = std::size_t{4} * static_cast<std::size_t>(r.columns);
-  for (std::int64_t i = 0; i < r.rows; ++i) {
-    std::uint8_t* d = pixel_at(dst.image, r.dst_x, r.dst_y + i);
-    const std::uint8_t* s = pixel_at(src.image, r.src_x, r.src_y + i);
+  for (std::int64_t i = 0; i < r.rows; ++i)
+    draw(pixel_at(dst.image, r.dst_x, r.dst_y + i), pixel_at(src.image, r.src_x, r.src_y + i), n);
+}
+
+void draw_over(const PixelRoutines& pr, Layer& src, Layer& dst, std::int64_t x, std::int64_t y) {
+  if (src.opacity == 0) return;
+  for_each_drawn_row(src, dst, x, y, [&](std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
     if (src.opacity >= 256) {
       pr.over_alpha(d, s, n);
     } else {
       pr.over_alpha_const(d, s, src.opacity, n);
     }
-  }
+  });
 }
 
 void draw_over_faded(const PixelRoutines& pr, Layer& src, Layer& dst, std::int64_t x,
                      std::int64_t y) {
-  dst.image.per_pixel_alpha = 1;
-  if (!has_pixels(src) || !has_pixels(dst)) return;
-  const ClipRect r = clip_rect(dst.width(), dst.height(), src.width(), src.height(), x, y);
-  if (r.empty()) return;
-  const std::size_t n = std::size_t{4} * static_cast<std::size_t>(r.columns);
-  for (std::int64_t i = 0; i < r.rows; ++i) {
-    std::uint8_t* d = pixel_at(dst.image, r.dst_x, r.dst_y + i);
-    const std::uint8_t* s = pixel_at(src.image, r.src_x, r.src_y + i);
+  for_each_drawn_row(src, dst, x, y, [&](std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
     if (src.opacity >= 256) {
       pr.over_alpha_faded(d, s, dst.opacity, n);
     } else {
       pr.over_alpha_scaled(d, s, dst.opacity, src.opacity, n);
     }
-  }
+  });
 }
 
 void crossfade_layers(const PixelRoutines& pr, Layer& src, Layer& d1, Layer& d2, std::int64_t x,
