@@ -17,7 +17,7 @@ packages=(build-essential cmake ninja-build pkg-config git
           libpng-dev libjpeg62-turbo-dev libgif-dev libpixman-1-dev libswscale-dev
           libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
           libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
-          ccache)
+          ccache lld)
 case "$mode" in
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
 esac
@@ -54,6 +54,10 @@ configure_and_build() {
 
 install_missing "${packages[@]}"
 
+# The checking builds (sanitizers, fuzzing) keep line tables only: enough
+# for their reports' file and line, and much quicker to build and link.
+line_tables_only=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
 case "$mode" in
   play)
     # Only the player and what the demo is built with; the test command
@@ -66,8 +70,9 @@ case "$mode" in
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
   sanitize)
+    # Line tables (-g1) are all a sanitizer's report needs, and build faster than full debug info.
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRETA_SANITIZE=ON -DMIRETA_BUILD_BENCH=OFF \
-      -DMIRETA_WERROR=ON
+      -DMIRETA_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs"
     ;;
@@ -75,14 +80,15 @@ case "$mode" in
     # Only the tests labelled "threads" (tests/CMakeLists.txt): every report
     # ends the test with a failure.
     cmake -S . -B build-tsan -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRETA_TSAN=ON \
-      -DMIRETA_BUILD_BENCH=OFF -DMIRETA_WERROR=ON >/dev/null
+      -DMIRETA_BUILD_BENCH=OFF -DMIRETA_WERROR=ON "${line_tables_only[@]}" >/dev/null
     cmake --build build-tsan -j "$jobs" --target threaded_tests
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
       ctest --test-dir build-tsan -L threads --output-on-failure -j "$jobs"
     ;;
   fuzz)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DMIRETA_FUZZ=ON -DMIRETA_WERROR=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF >/dev/null
+      -DMIRETA_FUZZ=ON -DMIRETA_WERROR=ON -DMIRETA_BUILD_TESTS=OFF -DMIRETA_BUILD_BENCH=OFF \
+      "${line_tables_only[@]}" >/dev/null
     cmake --build build-fuzz -j "$jobs" --target fuzz_all
     # Each target starts from its seeds in fuzz/corpus/<target>/ (written by
     # mireta-fuzz-seeds; new inputs go to a scratch folder, the seeds stay as

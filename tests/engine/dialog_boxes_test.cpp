@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine_fixture.h"
 #include "platform/platform.h"
+#include "ui/ui_test_support.h"
 
 namespace mireta {
 namespace {
@@ -22,6 +23,7 @@ using platform::DialogInput;
 using platform::DialogKey;
 using platform::DialogKind;
 using platform::DialogRequest;
+using ui::key;
 
 // What the surfaces saw, and the input they hand out, batch by batch.
 struct SurfaceLog {
@@ -83,14 +85,6 @@ class DialogVideo final : public platform::Video {
   platform::QuestionHandler handler_;
 };
 
-DialogInput key(DialogKey k, char32_t letter = 0) {
-  DialogInput in;
-  in.kind = DialogInput::Kind::kKey;
-  in.key = k;
-  in.letter = letter;
-  return in;
-}
-
 struct Desk {
   SurfaceLog log;
   platform::HeadlessPlatform platform;
@@ -103,13 +97,8 @@ struct Desk {
   }
 };
 
-bool have_fonts() {
-  static const bool any = !text::FontList::enumerate(nullptr).empty();
-  return any;
-}
-
 TEST(DialogBoxes, EveryKindIsDrawnAndAnsweredOnTheSurface) {
-  if (!have_fonts()) GTEST_SKIP() << "no fonts";
+  MIRETA_NEED_FONTS();
   DialogRequest error;
   error.kind = DialogKind::kErrorDialog;
   error.number = 104060;
@@ -152,7 +141,7 @@ TEST(DialogBoxes, EveryKindIsDrawnAndAnsweredOnTheSurface) {
 }
 
 TEST(DialogBoxes, TextEntryAndTheDesktopsQuestions) {
-  if (!have_fonts()) GTEST_SKIP() << "no fonts";
+  MIRETA_NEED_FONTS();
   Desk desk;
   DialogBoxes boxes(desk.platform);
   platform::TextInputRequest entry;
@@ -227,7 +216,7 @@ class EngineDialogs : public testing::EngineFixture {};
 // A game that cannot start shows its numbered message in the engine's own
 // dialog, not through the platform's sink.
 TEST_F(EngineDialogs, AFailedStartIsShownInTheDialog) {
-  if (!have_fonts()) GTEST_SKIP() << "no fonts";
+  MIRETA_NEED_FONTS();
   write_game();
   std::filesystem::remove(game_ / "qsbin" / "qscfg.qbn");
   auto platform = make_platform();

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "platform/environment.h"
@@ -18,6 +19,7 @@
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/minimal_game.h"
 #include "qbn_writer/qbn_writer.h"
+#include "resource/appended_block.h"
 
 namespace mireta::testing {
 
@@ -31,6 +33,23 @@ inline qbn_writer::MinimalGameOptions waiting_game() {
   qbn_writer::CommandEntry wait{102, 0, 1, {{0, 1, 0, one.bytes()}}, std::nullopt};
   o.scripts = {qbn_writer::ScriptFile{{wait, qbn_writer::jump_command("SYSTEM_START")}}};
   return o;
+}
+
+// A copy of this test program with a screen-saver block appended: a real
+// executable, whose built length the engine reads from its headers. Read and
+// written in one piece each: the program is large in sanitizer builds.
+inline std::filesystem::path write_screen_saver(const std::filesystem::path& folder) {
+  const std::filesystem::path self = "/proc/self/exe";
+  std::vector<std::uint8_t> exe(std::filesystem::file_size(self));
+  std::ifstream(self, std::ios::binary)
+      .read(reinterpret_cast<char*>(exe.data()), static_cast<std::streamsize>(exe.size()));
+  const auto preview = encode_preview_bitmap({2, 2, std::vector<std::uint8_t>(12, 0x80)});
+  const auto bytes = append_block(exe, preview, std::vector<std::uint8_t>(64, 0));
+  const auto path = folder / "saver";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return path;
 }
 
 class EngineFixture : public ::testing::Test {

@@ -278,24 +278,9 @@ TEST_F(EngineRun, AnExecutableWithoutBuiltLengthShowsFS) {
   EXPECT_EQ(sinks_[0]->shown[0].text, "FS");
 }
 
-// A copy of this test program with a screen-saver block appended.
-std::filesystem::path make_screen_saver(const std::filesystem::path& folder) {
-  std::ifstream in("/proc/self/exe", std::ios::binary);
-  std::vector<std::uint8_t> exe((std::istreambuf_iterator<char>(in)), {});
-  PreviewPicture picture{2, 2, std::vector<std::uint8_t>(12, 0x80)};
-  auto preview = encode_preview_bitmap(picture);
-  std::vector<std::uint8_t> archive(64, 0);
-  auto bytes = append_block(exe, preview, archive);
-  auto path = folder / "saver";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
 TEST_F(EngineRun, ScreenSaverArguments) {
   write_game();
-  auto saver = make_screen_saver(root_);
+  auto saver = write_screen_saver(root_);
   struct Case {
     std::vector<std::string> args;
     bool info_box;

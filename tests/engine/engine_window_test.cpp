@@ -123,15 +123,7 @@ TEST_F(EngineWindow, ScriptsKeepTheScreenSaverOff) {
 
 TEST_F(EngineWindow, AsScreenSaverTheWindowCoversTheDesktopAndStaysOnTop) {
   write_game();
-  // A copy of this test program with a screen-saver block appended.
-  std::ifstream in("/proc/self/exe", std::ios::binary);
-  const std::vector<std::uint8_t> exe((std::istreambuf_iterator<char>(in)), {});
-  const auto preview = encode_preview_bitmap({2, 2, std::vector<std::uint8_t>(12, 0x80)});
-  const auto bytes = append_block(exe, preview, std::vector<std::uint8_t>(64, 0));
-  const auto saver = root_ / "saver";
-  std::ofstream(saver, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  const auto saver = write_screen_saver(root_);
   auto platform = make_platform();
   WindowVideo& v = use_video(*platform, std::make_unique<WindowVideo>(true));
   EngineOptions opts = windowed(2);

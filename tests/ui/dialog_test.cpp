@@ -24,41 +24,6 @@ using platform::DialogRequest;
 using platform::PadButton;
 using platform::TextInputRequest;
 
-DialogInput key(DialogKey k, char32_t letter = 0) {
-  DialogInput in;
-  in.kind = DialogInput::Kind::kKey;
-  in.key = k;
-  in.letter = letter;
-  return in;
-}
-DialogInput shifted(DialogKey k) {
-  DialogInput in = key(k);
-  in.shift = true;
-  return in;
-}
-DialogInput alt_letter(char32_t letter) {
-  DialogInput in = key(DialogKey::kOther, letter);
-  in.alt = true;
-  return in;
-}
-DialogInput pad(PadButton b) {
-  DialogInput in;
-  in.kind = DialogInput::Kind::kPad;
-  in.pad = b;
-  return in;
-}
-DialogInput closed() {
-  DialogInput in;
-  in.kind = DialogInput::Kind::kClose;
-  return in;
-}
-DialogInput typed(const std::string& utf8) {
-  DialogInput in;
-  in.kind = DialogInput::Kind::kText;
-  in.text = utf8;
-  return in;
-}
-
 DialogRequest error_dialog(bool edit) {
   DialogRequest r;
   r.kind = DialogKind::kErrorDialog;

@@ -147,26 +147,6 @@ TEST(Canvas, BlendsStraightAlpha) {
   EXPECT_EQ(c.pixel(1, 0), rgb(0x204060));
 }
 
-DialogInput key(DialogKey k, bool ctrl = false) {
-  DialogInput in;
-  in.kind = DialogInput::Kind::kKey;
-  in.key = k;
-  in.ctrl = ctrl;
-  return in;
-}
-DialogInput typed(const std::string& utf8) {
-  DialogInput in;
-  in.kind = DialogInput::Kind::kText;
-  in.text = utf8;
-  return in;
-}
-DialogInput composing(const std::string& utf8) {
-  DialogInput in;
-  in.kind = DialogInput::Kind::kComposition;
-  in.text = utf8;
-  return in;
-}
-
 TEST(EditField, Editing) {
   const struct {
     const char* name;
@@ -211,7 +191,7 @@ TEST(EditField, Editing) {
       {"down from the first line",
        true,
        0,
-       {typed("abc\ndef"), key(DialogKey::kHome, true), key(DialogKey::kRight),
+       {typed("abc\ndef"), ctrl_key(DialogKey::kHome), key(DialogKey::kRight),
         key(DialogKey::kDown)},
        U"abc\ndef",
        5},
@@ -240,7 +220,7 @@ TEST(EditField, LeavesDialogKeysAlone) {
   EXPECT_FALSE(one.handle(key(DialogKey::kUp)));
   EditField many(true, 0);
   EXPECT_TRUE(many.handle(key(DialogKey::kEnter)));
-  EXPECT_FALSE(many.handle(key(DialogKey::kEnter, true)));  // Ctrl+Enter confirms
+  EXPECT_FALSE(many.handle(ctrl_key(DialogKey::kEnter)));  // Ctrl+Enter confirms
 }
 
 TEST(Font, MeasuresAndDrawsInsideTheClip) {
