@@ -18,7 +18,9 @@ constexpr std::uint32_t kRate = 22050;
 
 using Samples = std::vector<float>;
 
-double note_hz(int semitones_from_a4) { return 440.0 * std::pow(2.0, semitones_from_a4 / 12.0); }
+double note_hz(int semitones_from_a4) {
+  return 440.0 * std::pow(2.0, semitones_from_a4 / 12.0);
+}
 
 // A soft plucked note: a few partials under an exponential decay, added
 // into `out` from sample `at` on.
@@ -60,8 +62,8 @@ Samples music(double bar_seconds, int arpeggio_steps, int transpose, double pad_
     for (int note : chords[b]) low.push_back(note - 12 + transpose);
     pad(out, b * bar, low, bar_seconds, pad_level);
     for (int s = 0; s < arpeggio_steps; ++s) {
-      const int note = chords[b][static_cast<std::size_t>(s) % chords[b].size()] + 12 * (s / 3) +
-                       transpose;
+      const int note =
+          chords[b][static_cast<std::size_t>(s) % chords[b].size()] + 12 * (s / 3) + transpose;
       pluck(out, b * bar + bar * static_cast<std::size_t>(s) / arpeggio_steps, note,
             bar_seconds * 0.9, 0.18);
     }
@@ -119,8 +121,7 @@ Samples chime() {
 }
 
 bool write(const std::filesystem::path& path, const Samples& samples) {
-  const std::vector<std::uint8_t> bytes =
-      mireta::sound::fixtures::ogg_samples(samples, 1, kRate);
+  const std::vector<std::uint8_t> bytes = mireta::sound::fixtures::ogg_samples(samples, 1, kRate);
   std::FILE* f = bytes.empty() ? nullptr : std::fopen(path.c_str(), "wb");
   if (f == nullptr) {
     std::fprintf(stderr, "mireta-demo-sound: could not write %s\n", path.c_str());
@@ -141,9 +142,10 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(out / "bgm", error);
   std::filesystem::create_directories(out / "se", error);
-  const bool ok = write(out / "bgm" / "theme.ogg", music(3.2, 6, 0, 0.22)) &&
-                  write(out / "bgm" / "day.ogg", music(2.0, 8, 2, 0.12)) &&
-                  write(out / "se" / "click.ogg", click()) && write(out / "se" / "page.ogg", page()) &&
-                  write(out / "se" / "swish.ogg", swish()) && write(out / "se" / "chime.ogg", chime());
+  const bool ok =
+      write(out / "bgm" / "theme.ogg", music(3.2, 6, 0, 0.22)) &&
+      write(out / "bgm" / "day.ogg", music(2.0, 8, 2, 0.12)) &&
+      write(out / "se" / "click.ogg", click()) && write(out / "se" / "page.ogg", page()) &&
+      write(out / "se" / "swish.ogg", swish()) && write(out / "se" / "chime.ogg", chime());
   return ok ? 0 : 1;
 }

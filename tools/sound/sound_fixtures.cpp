@@ -84,7 +84,8 @@ std::vector<std::uint8_t> ogg_sine(std::uint32_t ms, std::uint16_t channels, std
                                    double hz, int serial) {
   std::vector<float> samples(rate * ms / 1000);
   for (std::size_t i = 0; i < samples.size(); ++i)
-    samples[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
+    samples[i] =
+        static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
   return ogg_samples(samples, channels, rate, serial);
 }
 
@@ -123,8 +124,7 @@ std::vector<std::uint8_t> ogg_samples(const std::vector<float>& samples, std::ui
     } else {
       float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
       for (std::uint32_t i = 0; i < n; ++i)
-        for (std::uint16_t c = 0; c < channels; ++c)
-          buffer[c][i] = samples[done + i];
+        for (std::uint16_t c = 0; c < channels; ++c) buffer[c][i] = samples[done + i];
       vorbis_analysis_wrote(&vd, static_cast<int>(n));
       done += n;
     }
