@@ -166,6 +166,7 @@ class DemoInput : public EngineFixture {
  protected:
   struct Played {
     int status = -1;
+    std::uint64_t frames = 0;
     std::size_t done = 0;
     std::vector<std::int64_t> looks;
     std::string json;
@@ -188,6 +189,7 @@ class DemoInput : public EngineFixture {
     player.engine = &engine;
     Played r;
     r.status = engine.run();
+    r.frames = engine.frame_counter_a();
     r.done = player.done;
     r.looks = player.looks;
     r.json = read_text(root_ / "vars.json");
@@ -320,6 +322,36 @@ TEST_F(DemoInput, AGameSavedThroughTheMenuLoadsBackToItsLine) {
   EXPECT_EQ(values(r, "line"), "3");
   EXPECT_EQ(values(r, "sys").substr(0, 9), "2,8,0,1,0") << "slot 2 used";
   EXPECT_TRUE(fs::exists(root_ / "save" / "slot2.sd"));
+}
+
+// Auto mode (A on the first line) reads on by itself; the player only
+// answers the choice. The ending's card leads back to the title, where the
+// player quits.
+TEST_F(DemoInput, AutoModeReadsBothBranchesToTheirEndings) {
+  constexpr int kAutoKey = 65;
+  auto choice_menu = [](const Vars& v) { return v("m_count") == 2 && v("result") == -1; };
+  for (const int answer : {1, 2}) {
+    SCOPED_TRACE(answer);
+    std::vector<Press> presses = {
+        key(kEnter, title_menu),
+        key(kAutoKey, line_waiting(1, 1), [](const Vars& v) { return v("auto_mode"); })};
+    if (answer == 2) presses.push_back(key(kDown, choice_menu));
+    presses.push_back(key(kEnter, choice_menu));
+    // Back at the title after the ending: quit, the third item.
+    presses.push_back(key(kDown, [](const Vars& v) { return title_menu(v) && v("ending") > 0; }));
+    presses.push_back(key(kDown));
+    presses.push_back(key(kEnter));
+    const std::size_t count = presses.size();
+    Played r = play(std::move(presses));
+    ASSERT_EQ(r.status, Engine::kExitNormal);
+    EXPECT_EQ(r.messages, std::vector<std::uint32_t>{});
+    EXPECT_EQ(r.done, count) << "every press found its screen";
+    EXPECT_EQ(r.looks, std::vector<std::int64_t>{1}) << "A switched auto mode on";
+    EXPECT_EQ(values(r, "choice"), std::to_string(answer));
+    EXPECT_EQ(values(r, "ending"), std::to_string(answer));
+    EXPECT_EQ(values(r, "scene_no"), std::to_string(2 + answer));
+    EXPECT_EQ(values(r, "auto_mode"), "0") << "the title switches it off";
+  }
 }
 
 }  // namespace
