@@ -125,6 +125,12 @@ Step cmd_return(Interpreter& in) {
                    {returns::kFirstInteger, returns::kFirstReal, returns::kFirstText},
                    caller.integer_results, caller.real_results, caller.text_results))
     return Step::kError;
+  // A routine that returns from inside its own IF or LOOP must not leave
+  // those blocks open in its caller: a later ELSE or LOOP_END there would
+  // act on them and jump into the routine. The caller gets back the depths
+  // its CALL had; blocks the routine closed below them stay closed.
+  t.conditional_depth = std::min<int>(t.conditional_depth, caller.saved_conditional_depth);
+  t.loop_depth = std::min<int>(t.loop_depth, caller.saved_loop_depth);
   t.call_depth = d - 1;
   if (!in.switch_script(t, caller.return_script)) return Step::kError;
   return next_or_error(in.jump_to(caller.return_index));

@@ -107,8 +107,9 @@ TEST_F(Program, DumpPrintsAGameAndItsFilesAndWritesASourceFolderThatRebuilds) {
   ASSERT_EQ(builder(quote(MIRETA_SOURCE_DIR "/games/demo") + " " + quote(out)).status, 0);
   Outcome whole = builder("--dump " + quote(out));
   EXPECT_EQ(whole.status, 0);
-  EXPECT_NE(whole.output.find("*SYSTEM_START\nLAYER_SET \"bg\" file=\"cg/title_bg\" order=1\n"),
-            std::string::npos)
+  EXPECT_NE(
+      whole.output.find("*SYSTEM_START\nLAYER_SET \"scene/\" width=640 height=480 order=10\n"),
+      std::string::npos)
       << whole.output;
   Outcome file = builder("--dump " + quote(out + "/qsbin/qst00000.qbn"));
   EXPECT_NE(file.output.find("  WAIT 1\n"), std::string::npos) << file.output;

@@ -169,6 +169,85 @@ TEST(Call, SixtyFourthNestedCallFails) {
   EXPECT_EQ(run.i(1000), 63);
 }
 
+// A routine that returns from inside its own IF or LOOP leaves the caller
+// with the caller's blocks: a later ELSE or LOOP_END of the caller acts on
+// the caller's block, and many such calls never nest too deep.
+struct ReturnCase {
+  const char* what;
+  const char* script;
+  std::int64_t a, b;
+};
+
+TEST(Call, ReturningFromInsideABlockGivesTheCallerItsOwnBlocksBack) {
+  const ReturnCase cases[] = {
+      {"ELSE after a return from inside an IF", R"(*SYSTEM_START
+IF c == 0
+  CALL "SUB"
+  a = 1
+ELSE
+  a = 2
+END_IF
+b = 1
+QUIT
+*SUB
+IF 1
+  RETURN
+END_IF
+RETURN
+)",
+       1, 1},
+      {"LOOP_END after a return from inside a LOOP", R"(*SYSTEM_START
+LOOP 3
+  CALL "SUB"
+  a += 1
+LOOP_END
+b = 1
+QUIT
+*SUB
+LOOP 5
+  RETURN
+LOOP_END
+RETURN
+)",
+       3, 1},
+      {"a hundred returns from inside an IF", R"(*SYSTEM_START
+LOOP 100
+  CALL "SUB"
+LOOP_END
+b = 1
+QUIT
+*SUB
+IF 1
+  a += 1
+  RETURN
+END_IF
+RETURN
+)",
+       100, 1},
+      {"a return inside the caller's own open IF keeps it open", R"(*SYSTEM_START
+IF 1
+  CALL "SUB"
+  IF_EXIT
+END_IF
+b = 1
+QUIT
+*SUB
+a = 1
+RETURN
+)",
+       1, 1},
+  };
+  for (const ReturnCase& c : cases) {
+    ScriptRun run(c.script, kProject);
+    run.frames(1);
+    EXPECT_EQ(run.message(), 0u) << c.what << ": " << run.capture.first_text();
+    EXPECT_EQ(run.i(1000), c.a) << c.what;
+    EXPECT_EQ(run.i(1001), c.b) << c.what;
+    EXPECT_EQ(run.in->task().conditional_depth, 0) << c.what;
+    EXPECT_EQ(run.in->task().loop_depth, 0) << c.what;
+  }
+}
+
 TEST(Call, ReturnAtDepthZeroInSystemFails) {
   ScriptRun run("*SYSTEM_START\nRETURN\n", kProject);
   run.frames(1);

@@ -27,6 +27,9 @@ class PackedGame : public ::testing::Test {
     fs::path demo = fs::path(MIRETA_BINARY_DIR) / "games" / "demo";
     if (fs::exists(demo / "qsbin")) {
       fs::copy(demo, loose, fs::copy_options::recursive);
+      // Movies are played from loose files only, never from a pack: without
+      // its opening movie the demo starts the same in every form.
+      fs::remove_all(loose / "mv");
     } else {
       // Declared values reach the dump only when every data file was read.
       qbn_writer::MinimalGameOptions options;

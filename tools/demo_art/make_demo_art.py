@@ -6,8 +6,9 @@ demo carries no third-party art. Run from anywhere:
 
     python3 tools/demo_art/make_demo_art.py [CG_DIR]
 
-CG_DIR defaults to games/demo/cg; the spinner's frames go to
-CG_DIR/../../demo_frames/spinner.
+CG_DIR defaults to games/demo/cg: backgrounds, two characters with their
+expressions, the message window, buttons, the transition mask and the
+bitmap-font labels of the menus.
 
 The output is deterministic; the committed pictures are its output.
 """
@@ -171,118 +172,197 @@ def room():
     return img
 
 
-def character():
+def park():
+    """A park at dusk: warm sky, a path, trees and a bench."""
+    img = canvas(W, H)
+    for y in range(H):
+        img[y] = [mix((250, 170, 110, 255), (130, 90, 150, 255), 1 - y / 300)] * W
+    glow(img, 470, 250, 120, (255, 220, 150, 110))
+    disc(img, 470, 250, 34, (255, 226, 170, 255))
+    for x in range(W):
+        ground = 300 + 10 * math.sin(x / 90.0)
+        for y in range(int(ground), H):
+            img[y][x] = mix((86, 120, 70, 255), (50, 78, 44, 255), (y - ground) / (H - ground + 1))
+    for y in range(300, H):  # a path narrowing toward the horizon
+        half = 20 + (y - 300) * 1.1
+        for x in range(int(320 - half), int(320 + half)):
+            if 0 <= x < W:
+                img[y][x] = mix((196, 170, 130, 255), (168, 140, 104, 255), (y - 300) / 180)
+    for tx, ty, r in ((90, 210, 70), (200, 240, 46), (560, 200, 80), (440, 250, 40)):
+        rect(img, tx - 6, ty, tx + 6, ty + r + 60, (80, 56, 40, 255))
+        disc(img, tx, ty, r, (48, 90, 56, 255))
+        disc(img, tx - r * 0.3, ty - r * 0.3, r * 0.6, (64, 112, 66, 255))
+    rect(img, 430, 380, 600, 392, (120, 80, 50, 255))  # the bench
+    rect(img, 430, 356, 600, 366, (120, 80, 50, 255))
+    for lx in (440, 588):
+        rect(img, lx, 392, lx + 6, 420, (60, 60, 66, 255))
+    return img
+
+
+def hill():
+    """The title's night sky from the hilltop, with falling stars."""
+    img = night_sky()
+    for sx, sy, length in ((120, 60, 90), (260, 120, 70), (380, 40, 110), (60, 200, 60)):
+        for i in range(length):
+            t = i / length
+            blend_over(img, int(sx + i), int(sy + i * 0.5), (255, 250, 220, 255), 1 - t)
+            blend_over(img, int(sx + i), int(sy + i * 0.5) + 1, (255, 250, 220, 255), (1 - t) * 0.4)
+    return img
+
+
+def rain():
+    """The park under rain: darker, bluer, streaked."""
+    img = park()
+    for y in range(H):
+        img[y] = [mix(p, (40, 50, 80, 255), 0.55) for p in img[y]]
+    seed = 777
+    for _ in range(420):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        x = seed % W
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        y = seed % H
+        for i in range(14):
+            blend_over(img, x - i // 4, y + i, (200, 210, 240, 255), 0.35)
+    return img
+
+
+# Expressions: eyes ("open", "closed", "wide") and mouth ("line", "smile", "o").
+def figure(hair, dress, eyes, mouth, long_hair):
     """A simple figure with soft, anti-aliased edges on transparency."""
     w, h = 220, 360
     img = canvas(w, h)
-    dress = (200, 70, 110, 255)
     for y in range(150, h):
         t = (y - 150) / (h - 150)
         half = 40 + 70 * t
         for x in range(w):
             d = half - abs(x + 0.5 - w / 2)
-            blend_over(img, x, y, mix(dress, (150, 40, 90, 255), t), d + 0.5)
-    disc(img, w / 2, 96, 62, (60, 40, 36, 255))  # hair
+            blend_over(img, x, y, mix(dress, tuple(c * 3 // 4 for c in dress[:3]) + (255,), t),
+                       d + 0.5)
+    if long_hair:
+        for y in range(96, 230):
+            for side in (-1, 1):
+                cx = w / 2 + side * 48
+                for x in range(int(cx - 16), int(cx + 17)):
+                    blend_over(img, x, y, hair, 16 - abs(x + 0.5 - cx) + 0.5)
+    disc(img, w / 2, 96, 62 if long_hair else 56, hair)
     disc(img, w / 2, 110, 50, (250, 222, 200, 255))  # face
-    disc(img, w / 2 - 18, 108, 6, (40, 40, 70, 255))
-    disc(img, w / 2 + 18, 108, 6, (40, 40, 70, 255))
-    disc(img, w / 2, 134, 5, (220, 110, 120, 255))
-    for y in range(40, 92):  # fringe: hair over the top of the face
+    ink = (40, 40, 70, 255)
+    for ex in (w / 2 - 18, w / 2 + 18):
+        if eyes == "open":
+            disc(img, ex, 108, 6, ink)
+        elif eyes == "wide":
+            disc(img, ex, 106, 8, (255, 255, 255, 255))
+            disc(img, ex, 106, 5, ink)
+        else:  # closed, smiling arcs
+            for i in range(-8, 9):
+                blend_over(img, int(ex + i), int(110 - math.sqrt(max(0, 64 - i * i)) * 0.5), ink, 1)
+                blend_over(img, int(ex + i), int(111 - math.sqrt(max(0, 64 - i * i)) * 0.5), ink,
+                           0.6)
+    blush = (240, 150, 150, 110)
+    if mouth == "smile":
+        disc(img, w / 2 - 30, 124, 8, blush)
+        disc(img, w / 2 + 30, 124, 8, blush)
+        for i in range(-10, 11):
+            y = 132 + math.sqrt(max(0, 100 - i * i)) * 0.5
+            blend_over(img, int(w / 2 + i), int(y), (200, 80, 90, 255), 1)
+            blend_over(img, int(w / 2 + i), int(y) + 1, (200, 80, 90, 255), 0.5)
+    elif mouth == "o":
+        disc(img, w / 2, 136, 6, (190, 70, 80, 255))
+    else:
+        rect(img, int(w / 2 - 7), 134, int(w / 2 + 8), 137, (200, 100, 110, 255))
+    fringe = 88 if long_hair else 80
+    for y in range(40, fringe + 8):  # fringe: hair over the top of the face
         for x in range(w):
             inside = 50 - math.hypot(x + 0.5 - w / 2, y + 0.5 - 110)
-            edge = 88 + 6 * math.sin(x / 9.0) - y
-            blend_over(img, x, y, (60, 40, 36, 255), min(inside + 0.5, edge + 0.5))
+            edge = fringe + 6 * math.sin(x / 9.0) - y
+            blend_over(img, x, y, hair, min(inside + 0.5, edge + 0.5))
     return w, h, img
 
 
-def orb(colour):
-    size = 64
-    img = canvas(size, size)
-    glow(img, 32, 32, 32, colour[:3] + (200,))
-    disc(img, 32, 32, 16, colour)
-    disc(img, 27, 27, 5, (255, 255, 255, 220))
-    return size, size, img
+def plate(width, height, fill, border):
+    """A rounded panel with a thin border, for windows and buttons."""
+    img = canvas(width, height)
+    r = min(12, height // 2)
+    for y in range(height):
+        for x in range(width):
+            dx = max(r - x - 0.5, x + 0.5 - (width - r), 0)
+            dy = max(r - y - 0.5, y + 0.5 - (height - r), 0)
+            d = r - math.hypot(dx, dy)  # distance inside the rounded edge
+            if d <= -1:
+                continue
+            colour = border if d < 2 else mix(fill, (fill[0] // 2, fill[1] // 2, fill[2] // 2,
+                                                     fill[3]), y / height)
+            blend_over(img, x, y, colour, min(1, d + 0.5))
+    return width, height, img
 
 
-def panel():
-    """The card the orbs sit on: a layer set is an opaque picture of its own."""
-    w, h = 320, 96
-    img = canvas(w, h, (40, 46, 72, 255))
-    for y in range(h):
-        for x in range(w):
-            if x < 3 or y < 3 or x >= w - 3 or y >= h - 3:
-                img[y][x] = (230, 200, 120, 255)
-            else:
-                img[y][x] = mix((52, 60, 96, 255), (28, 32, 52, 255), y / h)
-    return w, h, img
-
-
-def swatch():
-    """Three overlapping discs: what each blend mode does shows at a glance."""
-    size = 120
-    img = canvas(size, size)
-    disc(img, 60, 42, 34, (240, 60, 60, 255))
-    disc(img, 40, 78, 34, (60, 220, 80, 255))
-    disc(img, 80, 78, 34, (70, 90, 240, 255))
-    return size, size, img
-
-
-def blend_backdrop():
+def wipe_mask():
+    """Grey mask for the mask transition: a soft circle opening from the centre
+    through a swirl of diagonal bands (the blue byte is the threshold)."""
     img = canvas(W, H)
     for y in range(H):
+        row = []
         for x in range(W):
-            band = (y // 60) % 2
-            img[y][x] = (clamp(x * 255 / W), 90 + 80 * band, clamp(255 - x * 255 / W), 255)
+            d = math.hypot(x - W / 2, y - H / 2) / math.hypot(W / 2, H / 2)
+            band = 0.08 * math.sin((x + y) / 18.0)
+            v = clamp((d + band) * 230)
+            row.append((v, v, v, 255))
+        img[y] = row
     return img
 
 
-def spinner_frame(i, count):
-    size = 96
-    img = canvas(size, size, (20, 20, 40, 255))
-    for k in range(8):
-        angle = 2 * math.pi * (k / 8 + i / count)
-        shade = (k + 1) / 8
-        disc(img, 48 + 30 * math.cos(angle), 48 + 30 * math.sin(angle), 7,
-             (clamp(120 + 135 * shade), clamp(200 * shade), 255, 255))
-    return size, size, img
+def bar(width, height, colour):
+    img = canvas(width, height, colour)
+    return width, height, img
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "games", "demo", "cg")
     os.makedirs(out, exist_ok=True)
-    # The spinner's frames become one frame-sequence file at build time
-    # (mireta-image frameseq); they are not part of the game folder.
-    frames = os.path.join(out, "..", "..", "demo_frames", "spinner")
-    os.makedirs(frames, exist_ok=True)
-    write_png(os.path.join(out, "title_bg.png"), W, H, night_sky(), False)
-    write_png(os.path.join(out, "room.png"), W, H, room(), False)
-    write_png(os.path.join(out, "blend_bg.png"), W, H, blend_backdrop(), False)
+    for name in os.listdir(out):
+        if name.endswith(".png"):
+            os.remove(os.path.join(out, name))
+    backgrounds = {"title_bg": night_sky, "room": room, "park": park, "hill": hill,
+                   "rain": rain, "mask": wipe_mask}
+    for name, draw in backgrounds.items():
+        write_png(os.path.join(out, name + ".png"), W, H, draw(), False)
+    mio_hair, mio_dress = (60, 40, 36, 255), (200, 70, 110, 255)
+    ren_hair, ren_dress = (30, 36, 60, 255), (70, 110, 180, 255)
     pictures = {
-        "chara": character(),
-        "swatch": swatch(),
-        "panel": panel(),
-        "orb_red": orb((250, 90, 90, 255)),
-        "orb_green": orb((90, 230, 120, 255)),
-        "orb_blue": orb((90, 140, 250, 255)),
+        "mio_normal": figure(mio_hair, mio_dress, "open", "line", True),
+        "mio_smile": figure(mio_hair, mio_dress, "closed", "smile", True),
+        "mio_surprised": figure(mio_hair, mio_dress, "wide", "o", True),
+        "ren_normal": figure(ren_hair, ren_dress, "open", "line", False),
+        "ren_smile": figure(ren_hair, ren_dress, "closed", "smile", False),
+        "window": plate(608, 132, (16, 18, 40, 200), (230, 220, 255, 230)),
+        "namebox": plate(150, 34, (70, 50, 110, 230), (230, 220, 255, 230)),
+        "button": plate(240, 44, (30, 30, 60, 200), (200, 200, 230, 220)),
+        "button_hi": plate(240, 44, (120, 80, 160, 230), (255, 240, 180, 255)),
+        "choice": plate(440, 48, (30, 30, 60, 210), (200, 200, 230, 220)),
+        "choice_hi": plate(440, 48, (120, 80, 160, 235), (255, 240, 180, 255)),
+        "slot": plate(560, 116, (24, 24, 52, 220), (200, 200, 230, 220)),
+        "slot_hi": plate(560, 116, (96, 64, 140, 235), (255, 240, 180, 255)),
+        "bar_bg": bar(300, 14, (60, 60, 90, 255)),
+        "bar": bar(300, 14, (255, 220, 140, 255)),
     }
     texts = {
-        "logo": ("MIRETA DEMO", 6, (255, 236, 170, 255)),
-        "prompt": ("CLICK OR PRESS A KEY", 2, (255, 255, 255, 255)),
-        "t_layers": ("LAYER SETS MOVE AS ONE", 3, (255, 255, 255, 255)),
-        "t_frames": ("A FRAME SEQUENCE", 3, (255, 255, 255, 255)),
-        "t_blend": ("BLEND MODES", 3, (255, 255, 255, 255)),
+        "logo": ("MIRETA", 8, (255, 236, 170, 255)),
+        "subtitle": ("A NIGHT OF FALLING STARS", 2, (255, 255, 255, 255)),
+        "end_stars": ("ENDING 1  FALLING STARS", 3, (255, 236, 170, 255)),
+        "end_rain": ("ENDING 2  SUMMER RAIN", 3, (220, 230, 255, 255)),
         "t_end": ("THE END", 6, (255, 236, 170, 255)),
     }
+    labels = ("NEW GAME", "LOAD", "QUIT", "SAVE", "SETTINGS", "TITLE", "BACK", "LOG",
+              "AUTO", "SKIP", "MENU", "TEXT SPEED", "MUSIC VOLUME", "EMPTY", "SLOT 1",
+              "SLOT 2", "SLOT 3")
     for name, (text, scale, colour) in texts.items():
         pictures[name] = text_picture(text, scale, colour)
-    for label in ("NORMAL", "ADD", "MULTIPLY", "SCREEN", "DIFFERENCE"):
-        pictures["l_" + label.lower()] = text_picture(label, 2, (255, 255, 255, 255))
+    for label in labels:
+        key = "l_" + label.lower().replace(" ", "_")
+        pictures[key] = text_picture(label, 2, (255, 255, 255, 255))
     for name, (w, h, img) in pictures.items():
         write_png(os.path.join(out, name + ".png"), w, h, img, True)
-    for i in range(12):
-        w, h, img = spinner_frame(i, 12)
-        write_png(os.path.join(frames, "frame%02d.png" % i), w, h, img, False)
 
 
 if __name__ == "__main__":

@@ -82,6 +82,15 @@ std::vector<std::uint8_t> constant_wav(std::uint32_t ms, std::uint32_t rate, std
 
 std::vector<std::uint8_t> ogg_sine(std::uint32_t ms, std::uint16_t channels, std::uint32_t rate,
                                    double hz, int serial) {
+  std::vector<float> samples(rate * ms / 1000);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] =
+        static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
+  return ogg_samples(samples, channels, rate, serial);
+}
+
+std::vector<std::uint8_t> ogg_samples(const std::vector<float>& samples, std::uint16_t channels,
+                                      std::uint32_t rate, int serial) {
   std::vector<std::uint8_t> out;
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -105,7 +114,7 @@ std::vector<std::uint8_t> ogg_sine(std::uint32_t ms, std::uint16_t channels, std
     out.insert(out.end(), p.body, p.body + p.body_len);
   };
   while (ogg_stream_flush(&os, &page) != 0) take(page);
-  const std::uint32_t frames = rate * ms / 1000;
+  const auto frames = static_cast<std::uint32_t>(samples.size());
   constexpr std::uint32_t kChunk = 1024;
   for (std::uint32_t done = 0; done <= frames;) {
     const std::uint32_t n = std::min(kChunk, frames - done);
@@ -115,8 +124,7 @@ std::vector<std::uint8_t> ogg_sine(std::uint32_t ms, std::uint16_t channels, std
     } else {
       float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
       for (std::uint32_t i = 0; i < n; ++i)
-        for (std::uint16_t c = 0; c < channels; ++c)
-          buffer[c][i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * hz * (done + i) / rate));
+        for (std::uint16_t c = 0; c < channels; ++c) buffer[c][i] = samples[done + i];
       vorbis_analysis_wrote(&vd, static_cast<int>(n));
       done += n;
     }

@@ -40,5 +40,8 @@ std::vector<std::uint8_t> constant_wav(std::uint32_t ms, std::uint32_t rate, std
 // Ogg Vorbis of a sine; `serial` tells chained streams apart.
 std::vector<std::uint8_t> ogg_sine(std::uint32_t ms, std::uint16_t channels, std::uint32_t rate,
                                    double hz, int serial = 1);
+// Ogg Vorbis of the given samples (-1 .. 1), the same on every channel.
+std::vector<std::uint8_t> ogg_samples(const std::vector<float>& samples, std::uint16_t channels,
+                                      std::uint32_t rate, int serial = 1);
 
 }  // namespace mireta::sound::fixtures
