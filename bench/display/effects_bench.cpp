@@ -152,8 +152,9 @@ BENCHMARK(BM_Crossfade720)->Unit(benchmark::kMillisecond);
 
 void BM_MaskTransition720(benchmark::State& state) {
   Leaf a(1280, 720), b(1280, 720), mask(1280, 720), out(1280, 720);
+  const mireta::image::PixelRoutines& pr = mireta::image::packed_routines();
   for (auto _ : state) {
-    mireta::image::mask_transition(a.layer, b.layer, mask.layer, out.layer, 0, 0, 100, 64);
+    mireta::image::mask_transition(pr, a.layer, b.layer, mask.layer, out.layer, 0, 0, 100, 64);
     benchmark::DoNotOptimize(out.layer.image.pixels.data());
   }
 }

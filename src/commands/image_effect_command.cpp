@@ -383,7 +383,7 @@ vm::Step run_layer_operation(Call& c, const Row& row) {
       break;
     case Op::kMaskTransition:
       if (d2 != nullptr && d3 != nullptr)
-        mask_transition(c.source(), *d1->layer, *d2->layer, *d3->layer, x, y, c.v, c.p);
+        mask_transition(pr, c.source(), *d1->layer, *d2->layer, *d3->layer, x, y, c.v, c.p);
       break;
     case Op::kCutDifference:
       cut_out_difference(c.source(), *d1->layer, x, y);

@@ -241,8 +241,8 @@ std::array<std::int32_t, 256> transition_weights(std::int64_t v, std::int64_t p)
   return table;
 }
 
-void mask_transition(Layer& src, Layer& d1, Layer& mask, Layer& d3, std::int64_t x, std::int64_t y,
-                     std::int64_t v, std::int64_t p) {
+void mask_transition(const PixelRoutines& pr, Layer& src, Layer& d1, Layer& mask, Layer& d3,
+                     std::int64_t x, std::int64_t y, std::int64_t v, std::int64_t p) {
   d3.image.per_pixel_alpha = 1;
   if (!has_pixels(src) || !has_pixels(d1) || !has_pixels(mask) || !has_pixels(d3)) return;
   ClipRect r = clip_rect(d3.width(), d3.height(), src.width(), src.height(), x, y);
@@ -259,21 +259,11 @@ void mask_transition(Layer& src, Layer& d1, Layer& mask, Layer& d3, std::int64_t
     return;
   }
   const std::array<std::int32_t, 256> table = transition_weights(v, p);
-  for (std::int64_t i = 0; i < r.rows; ++i) {
-    std::uint8_t* d = pixel_at(d3.image, r.dst_x, r.dst_y + i);
-    const std::uint8_t* s = pixel_at(src.image, r.src_x, r.src_y + i);
-    const std::uint8_t* t = pixel_at(d1.image, r.src_x, r.src_y + i);
-    const std::uint8_t* m = pixel_at(mask.image, r.src_x, r.src_y + i);
-    for (std::int64_t j = 0; j < r.columns; ++j, d += 4, s += 4, t += 4, m += 4) {
-      const std::int32_t a = table[m[0]];
-      if (a > 1) {
-        for (int c = 0; c < 4; ++c)
-          d[c] = static_cast<std::uint8_t>(t[c] - ((a * (t[c] - s[c])) >> 8));
-      } else {
-        std::memmove(d, t, 4);
-      }
-    }
-  }
+  for (std::int64_t i = 0; i < r.rows; ++i)
+    pr.transition(pixel_at(d3.image, r.dst_x, r.dst_y + i),
+                  pixel_at(src.image, r.src_x, r.src_y + i),
+                  pixel_at(d1.image, r.src_x, r.src_y + i),
+                  pixel_at(mask.image, r.src_x, r.src_y + i), table.data(), bytes);
 }
 
 namespace {

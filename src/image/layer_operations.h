@@ -53,8 +53,8 @@ void crossfade_layers(const PixelRoutines& pr, Layer& src, Layer& d1, Layer& d2,
                       std::int64_t y, std::int64_t v);
 // D3 = the transition from S to D1 through the mask D2 at progress v with
 // softness p.
-void mask_transition(Layer& src, Layer& d1, Layer& mask, Layer& d3, std::int64_t x, std::int64_t y,
-                     std::int64_t v, std::int64_t p);
+void mask_transition(const PixelRoutines& pr, Layer& src, Layer& d1, Layer& mask, Layer& d3,
+                     std::int64_t x, std::int64_t y, std::int64_t v, std::int64_t p);
 // The mask transition's weight per mask byte.
 std::array<std::int32_t, 256> transition_weights(std::int64_t v, std::int64_t p);
 void cut_out_difference(Layer& src, Layer& dst, std::int64_t x, std::int64_t y);

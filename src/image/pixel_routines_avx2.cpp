@@ -14,6 +14,7 @@
 #define MIRETA_AVX2 __attribute__((target("avx2")))
 #define MIRETA_SIMD_FN MIRETA_AVX2
 #include "image/blend_modes_simd.h"
+#include "image/layer_rows_simd.h"
 
 namespace mireta::image {
 namespace {
@@ -192,6 +193,7 @@ PixelRoutines make_wide() {
   r.alpha[2 * kNormal] = blend_alpha_const;
   r.alpha[2 * kNormal + 1] = as_row<blend_alpha>;
   simd_modes::install_vector_modes<Avx2>(r);  // in place of the SSE2 forms
+  layer_rows::install_layer_rows<Avx2, blend_const>(r);
   return r;
 }
 

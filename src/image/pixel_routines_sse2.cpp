@@ -14,6 +14,7 @@
 
 #define MIRETA_SIMD_FN
 #include "image/blend_modes_simd.h"
+#include "image/layer_rows_simd.h"
 
 namespace mireta::image {
 namespace {
@@ -255,6 +256,7 @@ PixelRoutines make_packed() {
           as_row<multiply_bytes>, as_row<screen_bytes>, as_row<lighten_bytes>, as_row<darken_bytes>,
           as_row<linear_burn_bytes>, as_row<linear_light_bytes>});
   simd_modes::install_vector_modes<Sse2>(r);
+  layer_rows::install_layer_rows<Sse2, blend_const>(r);
   return r;
 }
 

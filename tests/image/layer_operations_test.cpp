@@ -118,11 +118,11 @@ TEST(Transitions, CrossfadeAndMaskReadOnlyInsideEveryLayer) {
   crossfade_layers(pr, s.layer, d1.layer, out.layer, 0, 0, -1);
   EXPECT_EQ(out.at(1, 1), s.at(1, 1));
   // Mask transition: 0 copies S, 255 and above copy D1, inside all four.
-  mask_transition(s.layer, d1.layer, mask.layer, out.layer, 1, 1, 0, 0);
+  mask_transition(pr, s.layer, d1.layer, mask.layer, out.layer, 1, 1, 0, 0);
   EXPECT_EQ(out.at(1, 1), s.at(0, 0));
   EXPECT_EQ(out.at(2, 2), s.at(1, 1));
   EXPECT_EQ(out.at(3, 2), before.at(3, 2)) << "beyond the mask";
-  mask_transition(s.layer, d1.layer, mask.layer, out.layer, 1, 1, 1000, 0);
+  mask_transition(pr, s.layer, d1.layer, mask.layer, out.layer, 1, 1, 1000, 0);
   EXPECT_EQ(out.at(2, 2), d1.at(1, 1));
 }
 
@@ -139,10 +139,11 @@ TEST(Transitions, MaskWeightsFollowProgressAndSoftness) {
   const auto huge = transition_weights(3, INT64_MAX);
   EXPECT_LE(huge[10], 256);
 
+  const PixelRoutines& pr = plain_routines();
   Leaf s(2, 1, 1), d1(2, 1, 2), mask(2, 1, 3), out(2, 1, 4);
   mask.layer.image.pixels[0] = 200;  // blue byte of pixel 0: weight 256
   mask.layer.image.pixels[4] = 10;   // pixel 1: weight 0
-  mask_transition(s.layer, d1.layer, mask.layer, out.layer, 0, 0, 100, 256);
+  mask_transition(pr, s.layer, d1.layer, mask.layer, out.layer, 0, 0, 100, 256);
   EXPECT_EQ(out.at(0, 0), s.at(0, 0));
   EXPECT_EQ(out.at(1, 0), d1.at(1, 0));
 }
