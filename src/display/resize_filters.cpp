@@ -14,7 +14,6 @@
 namespace mireta::display {
 namespace {
 
-constexpr double kPi = 3.1415927410125732;
 // Script rectangles beyond this many hundredths are held here, so that the
 // position arithmetic stays inside 64 bits; such a rectangle lies far
 // outside any picture either way.
@@ -79,61 +78,6 @@ std::vector<std::int64_t> sample_positions(std::int64_t from, std::int64_t to, s
     pos[static_cast<std::size_t>(j)] = (p & ~std::int64_t{255}) | (sharp ? sharpen(f) : f);
   }
   return pos;
-}
-
-double lanczos(double t) {
-  auto sinc = [](double x) { return x == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x); };
-  return std::fabs(t) < 2 ? sinc(t) * sinc(t / 2) : 0.0;
-}
-
-struct Tap {
-  std::int32_t index;
-  std::int64_t weight;
-};
-
-// Taps of each of m outputs over n inputs.
-std::vector<std::vector<Tap>> lanczos_taps(std::int32_t n, std::int32_t m) {
-  double g = n == 1 ? m : double(m - 1) / double(n - 1);
-  if (m == 1 && n > 1) g = 1.0 / n;  // one output: the finite analogue of the n = 1 rule
-  // The kernel is widened by the scale when shrinking only: stretched by an
-  // enlarging scale it would fall between the taps, and their weights could
-  // sum to nothing or below (black pixels in a constant picture).
-  const double kernel = std::min(g, 1.0);
-  const double radius = 2 / kernel;
-  std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(m));
-  for (std::int32_t i = 0; i < m; ++i) {
-    const double s = i / g;
-    const auto first = static_cast<std::int64_t>(std::max(std::floor(s - radius), 0.0));
-    const auto last = static_cast<std::int64_t>(std::min(std::ceil(s + radius), double(n - 1)));
-    for (std::int64_t k = first; k <= last; ++k) {
-      const double w = std::trunc(lanczos((s - double(k)) * kernel) * kernel * 65536);
-      taps[static_cast<std::size_t>(i)].push_back(
-          {static_cast<std::int32_t>(k), static_cast<std::int64_t>(w)});
-    }
-  }
-  return taps;
-}
-
-// One separable Lanczos pass: along rows when `across`, else along columns.
-void lanczos_pass(const image::PixelImage& in, image::PixelImage& out, bool across) {
-  const auto taps =
-      across ? lanczos_taps(in.width, out.width) : lanczos_taps(in.height, out.height);
-  for (std::int32_t y = 0; y < out.height; ++y)
-    for (std::int32_t x = 0; x < out.width; ++x) {
-      const auto& list = taps[static_cast<std::size_t>(across ? x : y)];
-      std::int64_t sum[4] = {0, 0, 0, 0};
-      std::int64_t total = 1;
-      for (const Tap& t : list) {
-        const std::uint8_t* p =
-            across ? in.row(y) + std::size_t{4} * t.index : in.row(t.index) + std::size_t{4} * x;
-        for (int c = 0; c < 4; ++c) sum[c] += p[c] * t.weight;
-        total += t.weight;
-      }
-      if (total <= 0) total = 1;
-      std::uint8_t* d = out.row(y) + std::size_t{4} * x;
-      for (int c = 0; c < 4; ++c)
-        d[c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(sum[c] / total, 0, 255));
-    }
 }
 
 }  // namespace
@@ -235,14 +179,23 @@ void scale_supersampled(image::PixelImage& dst, const image::PixelImage& src,
   });
 }
 
-void scale_lanczos(image::PixelImage& dst, const image::PixelImage& src) {
+void scale_lanczos(image::PixelImage& dst, const image::PixelImage& src, WorkerPool* pool,
+                   const LanczosRows& rows) {
   if (!buffer_ok(dst) || !buffer_ok(src)) return;
   image::PixelImage across;
   across.width = dst.width;
   across.height = src.height;
   across.pixels.assign(image::pixel_buffer_size(dst.width, src.height), 0);
-  lanczos_pass(src, across, true);
-  lanczos_pass(across, dst, false);
+  const LanczosTable columns = lanczos_table(src.width, dst.width);
+  run_rows(pool, 0, src.height, [&](unsigned, RowRange r) {
+    for (std::int32_t y = r.begin; y < r.end; ++y) rows.across(across.row(y), src.row(y), columns);
+  });
+  const LanczosTable lines = lanczos_table(src.height, dst.height);
+  const std::size_t stride = std::size_t{4} * static_cast<std::size_t>(across.width);
+  run_rows(pool, 0, dst.height, [&](unsigned, RowRange r) {
+    for (std::int32_t y = r.begin; y < r.end; ++y)
+      rows.down(dst.row(y), across.row(0), stride, stride, lines, y);
+  });
 }
 
 int resize_layer(image::ObjectNode& src_node, image::ObjectNode* dst_node,
@@ -288,7 +241,7 @@ int resize_layer(image::ObjectNode& src_node, image::ObjectNode* dst_node,
       scale_supersampled(*out, s.image, g, pool);
       break;
     case static_cast<int>(ResizeMode::kLanczos):
-      scale_lanczos(*out, s.image);
+      scale_lanczos(*out, s.image, pool);
       break;
     default:
       std::memset(out->pixels.data(), 0, std::size_t{4} * w * h);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "display/lanczos_rows.h"
 #include "image/layer.h"
 #include "image/pixel_image.h"
 
@@ -35,8 +36,9 @@ void scale_bicubic(image::PixelImage& dst, const image::PixelImage& src, std::in
                    std::int64_t y0, std::int64_t x1, std::int64_t y1);
 void scale_supersampled(image::PixelImage& dst, const image::PixelImage& src,
                         const ResizeGeometry& g, WorkerPool* pool);
-// Always the whole source.
-void scale_lanczos(image::PixelImage& dst, const image::PixelImage& src);
+// Always the whole source; both passes split their rows among the workers.
+void scale_lanczos(image::PixelImage& dst, const image::PixelImage& src, WorkerPool* pool,
+                   const LanczosRows& rows = fastest_lanczos_rows());
 
 // Resizes S into D (or S itself without D) by `mode` (10, 21, 31, 41 or 51;
 // any other mode gives a cleared picture). The output size must already lie

@@ -122,6 +122,30 @@ TEST(ResizeFilters, WorkersGiveTheSameBytes) {
     }
 }
 
+// Both Lanczos passes of the packed set against the plain set, over widths
+// and heights that enlarge and shrink, with odd and even tap counts and rows
+// that end inside a vector.
+TEST(ResizeFilters, PackedLanczosGivesThePlainBytes) {
+  ASSERT_TRUE(lanczos_table(37, 80).packed);
+  ASSERT_TRUE(lanczos_table(80, 13).packed);
+  std::uint32_t seed = 10;
+  for (const std::int32_t from : {1, 2, 5, 17, 67})
+    for (const std::int32_t to : {1, 3, 8, 9, 33, 67, 130}) {
+      const image::PixelImage src = picture(from, 2 + from % 7, ++seed);
+      for (const std::int32_t h : {1, 6, 19}) {
+        image::PixelImage want = picture(to, h, 0);
+        scale_lanczos(want, src, nullptr, plain_lanczos_rows());
+        for (const LanczosRows* rows : {&packed_lanczos_rows(), wide_lanczos_rows()}) {
+          if (rows == nullptr) continue;
+          image::PixelImage got = picture(to, h, 0);
+          scale_lanczos(got, src, nullptr, *rows);
+          ASSERT_EQ(want.pixels, got.pixels)
+              << rows->name << " " << from << " -> " << to << "x" << h;
+        }
+      }
+    }
+}
+
 TEST(ResizeLayer, DestinationBuffersAndTheSourceItself) {
   Messaging m;
   const image::PixelImage src = picture(8, 6, 5);
