@@ -37,20 +37,6 @@ void run_rows(WorkerPool* pool, std::int32_t begin, std::int32_t end, const RowJ
   }
 }
 
-// The bicubic kernel at n / 256 pixels, n = 0 .. 512, in 1/256.
-const std::array<std::int32_t, 513>& cubic_kernel() {
-  static const std::array<std::int32_t, 513> table = [] {
-    std::array<std::int32_t, 513> t{};
-    for (int n = 0; n <= 512; ++n) {
-      const double x = n / 256.0;
-      const double k = x <= 1 ? 1 - 2 * x * x + x * x * x : 4 - 8 * x + 5 * x * x - x * x * x;
-      t[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(std::trunc(k * 256));
-    }
-    return t;
-  }();
-  return table;
-}
-
 // Source positions in 1/256 pixel of each output index.
 std::vector<std::int64_t> cubic_positions(std::int64_t from, std::int64_t to, std::int32_t count) {
   std::vector<std::int64_t> pos(static_cast<std::size_t>(count));
@@ -83,46 +69,15 @@ std::vector<std::int64_t> sample_positions(std::int64_t from, std::int64_t to, s
 }  // namespace
 
 void scale_bicubic(image::PixelImage& dst, const image::PixelImage& src, std::int64_t x0,
-                   std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+                   std::int64_t y0, std::int64_t x1, std::int64_t y1, WorkerPool* pool,
+                   const BicubicRows& rows) {
   if (!buffer_ok(dst) || !buffer_ok(src)) return;
-  const auto& k = cubic_kernel();
   const auto xs = cubic_positions(x0, x1, dst.width);
   const auto ys = cubic_positions(y0, y1, dst.height);
-  const std::int64_t end = std::int64_t{src.width} * src.height;  // in pixels
-  for (std::int32_t i = 0; i < dst.height; ++i) {
-    std::uint8_t* out = dst.row(i);
-    const std::int64_t py = ys[static_cast<std::size_t>(i)];
-    const std::int64_t fy = py >> 8;
-    for (std::int32_t j = 0; j < dst.width; ++j, out += 4) {
-      const std::int64_t px = xs[static_cast<std::size_t>(j)];
-      const std::int64_t fx = px >> 8;
-      if (fy < 0 || fy >= src.height || fx < 0 || fx >= src.width) {
-        std::memset(out, 0, 4);
-        continue;
-      }
-      std::int64_t sum[4] = {0, 0, 0, 0};
-      std::int64_t total = 0;
-      for (std::int64_t ty = fy - 1; ty <= fy + 2; ++ty) {
-        const std::int32_t ky =
-            k[static_cast<std::size_t>(std::min<std::int64_t>(512, std::abs(py - ty * 256)))];
-        for (std::int64_t tx = fx - 1; tx <= fx + 2; ++tx) {
-          // The test is on the place in the whole buffer: a tap left of
-          // column 0 reads the end of the row above.
-          const std::int64_t at = ty * src.width + tx;
-          if (at < 0 || at >= end) continue;
-          const std::int32_t kx =
-              k[static_cast<std::size_t>(std::min<std::int64_t>(512, std::abs(px - tx * 256)))];
-          const std::int64_t w = (std::int64_t{ky} * kx) / 256;
-          const std::uint8_t* p = src.pixels.data() + std::size_t{4} * static_cast<std::size_t>(at);
-          for (int c = 0; c < 4; ++c) sum[c] += p[c] * w;
-          total += w;
-        }
-      }
-      if (total == 0) total = 1;
-      for (int c = 0; c < 4; ++c)
-        out[c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(sum[c] / total, 0, 255));
-    }
-  }
+  run_rows(pool, 0, dst.height, [&](unsigned, RowRange r) {
+    for (std::int32_t i = r.begin; i < r.end; ++i)
+      rows.row(dst.row(i), src, xs.data(), dst.width, ys[static_cast<std::size_t>(i)]);
+  });
 }
 
 void scale_supersampled(image::PixelImage& dst, const image::PixelImage& src,
@@ -235,7 +190,7 @@ int resize_layer(image::ObjectNode& src_node, image::ObjectNode* dst_node,
                      BilinearVariant::kParallel, pool);
       break;
     case static_cast<int>(ResizeMode::kBicubic):
-      scale_bicubic(*out, s.image, g.x0 / 100, g.y0 / 100, g.x1 / 100, g.y1 / 100);
+      scale_bicubic(*out, s.image, g.x0 / 100, g.y0 / 100, g.x1 / 100, g.y1 / 100, pool);
       break;
     case static_cast<int>(ResizeMode::kSupersampled):
       scale_supersampled(*out, s.image, g, pool);

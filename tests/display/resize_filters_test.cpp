@@ -3,6 +3,7 @@
 // do not change a byte.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -142,6 +143,25 @@ TEST(ResizeFilters, PackedLanczosGivesThePlainBytes) {
           ASSERT_EQ(want.pixels, got.pixels)
               << rows->name << " " << from << " -> " << to << "x" << h;
         }
+      }
+    }
+}
+
+// The packed bicubic row against the plain one: every source rectangle
+// here also puts taps past the buffer's ends and outside the source.
+TEST(ResizeFilters, PackedBicubicGivesThePlainBytes) {
+  std::uint32_t seed = 40;
+  for (const auto& [sw, sh] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{7, 5}, std::pair{33, 9}})
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{5, 4}, std::pair{67, 13}}) {
+      const image::PixelImage src = picture(sw, sh, ++seed);
+      for (const auto& [x0, y0, x1, y1] : {std::array<std::int64_t, 4>{0, 0, sw - 1, sh - 1},
+                                           {1, 1, sw + 2, sh},
+                                           {-2, 0, sw, sh + 3}}) {
+        image::PixelImage a = picture(w, h, 0), b = picture(w, h, 0);
+        scale_bicubic(a, src, x0, y0, x1, y1, nullptr, plain_bicubic_rows());
+        scale_bicubic(b, src, x0, y0, x1, y1, nullptr, packed_bicubic_rows());
+        ASSERT_EQ(a.pixels, b.pixels)
+            << sw << "x" << sh << " -> " << w << "x" << h << " from " << x0;
       }
     }
 }
