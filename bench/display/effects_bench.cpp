@@ -142,7 +142,7 @@ BENCHMARK(BM_MemcpyPicture)->Arg(1080)->Arg(720)->Unit(benchmark::kMillisecond);
 
 void BM_Crossfade720(benchmark::State& state) {
   Leaf a(1280, 720), b(1280, 720), out(1280, 720);
-  const mireta::image::PixelRoutines& pr = mireta::image::packed_routines();
+  const mireta::image::PixelRoutines& pr = mireta::image::select_pixel_routines(false, true);
   for (auto _ : state) {
     mireta::image::crossfade_layers(pr, a.layer, b.layer, out.layer, 0, 0, 100);
     benchmark::DoNotOptimize(out.layer.image.pixels.data());
@@ -152,7 +152,7 @@ BENCHMARK(BM_Crossfade720)->Unit(benchmark::kMillisecond);
 
 void BM_MaskTransition720(benchmark::State& state) {
   Leaf a(1280, 720), b(1280, 720), mask(1280, 720), out(1280, 720);
-  const mireta::image::PixelRoutines& pr = mireta::image::packed_routines();
+  const mireta::image::PixelRoutines& pr = mireta::image::select_pixel_routines(false, true);
   for (auto _ : state) {
     mireta::image::mask_transition(pr, a.layer, b.layer, mask.layer, out.layer, 0, 0, 100, 64);
     benchmark::DoNotOptimize(out.layer.image.pixels.data());

@@ -65,21 +65,6 @@ struct LayerRows {
     }
   }
 
-  // Each pixel's weight e = table[mask blue] in all four of its lanes: 0
-  // where e <= 1; false when an entry lies above 256.
-  MIRETA_SIMD_FN static bool transition_weights(const std::uint8_t* mask, const std::int32_t* table,
-                                                std::uint16_t* w, bool& any) {
-    any = false;
-    for (std::size_t p = 0; p < V::kBytes; p += 4) {
-      const std::int32_t e = table[mask[p]];
-      if (e > 256) return false;
-      const auto v = static_cast<std::uint16_t>(e > 1 ? e : 0);
-      any = any || v != 0;
-      w[p] = w[p + 1] = w[p + 2] = w[p + 3] = v;
-    }
-    return true;
-  }
-
   // t - ((w (t - s)) >> 8) = ((256 - w) t + w s + 255) >> 8 on all four bytes,
   // at most 65535.
   MIRETA_SIMD_FN static R toward_from(R t, R s, R w) {
@@ -96,26 +81,28 @@ struct LayerRows {
       plain(dst, from, to, mask, table, n);
       return;
     }
-    const R z = V::zero();
-    alignas(32) std::uint16_t w[V::kBytes];
-    const auto* w_bytes = reinterpret_cast<const std::uint8_t*>(w);
+    const R z = V::zero(), one = V::set32(1), top = V::set32(256);
     std::size_t i = 0;
     for (; i + V::kBytes <= n; i += V::kBytes) {
-      bool any = false;
-      if (!transition_weights(mask + i, table, w, any)) {
+      // Each pixel's weight e = table[mask blue], 0 where e <= 1; entries
+      // above 256 leave the block to the plain routine.
+      R e = V::lookup_blue(table, mask + i);
+      if (!V::none(V::cmpgt32(e, top))) {
         plain(dst + i, from + i, to + i, mask + i, table, V::kBytes);
         continue;
       }
+      e = V::band(e, V::cmpgt32(e, one));
       const R t = V::load(to + i);
-      if (!any) {
+      if (V::none(e)) {
         V::store(dst + i, t);
         continue;
       }
+      // The weight in all four 16-bit lanes of its pixel, in the order the
+      // byte unpacking gives.
+      const R twice = V::bor(e, V::slli32_16(e));
       const R s = V::load(from + i);
-      const R first = V::load(w_bytes), second = V::load(w_bytes + V::kBytes);
-      const R lo = toward_from(V::unpacklo8(t, z), V::unpacklo8(s, z), V::low_order(first, second));
-      const R hi =
-          toward_from(V::unpackhi8(t, z), V::unpackhi8(s, z), V::high_order(first, second));
+      const R lo = toward_from(V::unpacklo8(t, z), V::unpacklo8(s, z), V::unpacklo32(twice, twice));
+      const R hi = toward_from(V::unpackhi8(t, z), V::unpackhi8(s, z), V::unpackhi32(twice, twice));
       V::store(dst + i, V::packus16(lo, hi));
     }
     plain(dst + i, from + i, to + i, mask + i, table, n - i);

@@ -64,6 +64,18 @@ struct Sse2 {
     const R a = _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF;
   }
+  // 32-bit lanes: table[blue byte] of each pixel.
+  static R lookup_blue(const std::int32_t* table, const std::uint8_t* pixels) {
+    return _mm_set_epi32(table[pixels[12]], table[pixels[8]], table[pixels[4]], table[pixels[0]]);
+  }
+  static R set32(int v) { return _mm_set1_epi32(v); }
+  static R cmpgt32(R a, R b) { return _mm_cmpgt_epi32(a, b); }
+  static R slli32_16(R a) { return _mm_slli_epi32(a, 16); }
+  static R unpacklo32(R a, R b) { return _mm_unpacklo_epi32(a, b); }
+  static R unpackhi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }
+  static bool none(R a) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())) == 0xFFFF;
+  }
 };
 
 inline __m128i load(const std::uint8_t* p) {
