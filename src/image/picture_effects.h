@@ -96,6 +96,7 @@ struct BlurShape {
   bool all_bytes = false;
   bool shadow = false;
   bool running_sums = true;
+  bool vector = true;  // the SSE2 passes, which give the plain passes' bytes
 };
 void box_blur(const PixelImage& src, const EffectArea& area, PixelImage& out,
               const BlurShape& shape);
