@@ -285,6 +285,18 @@ bool has_pixels(const Layer& l) {
          l.image.pixels.size() >= pixel_buffer_size(l.width(), l.height());
 }
 
+display::WorkerPool* workers(const Call& c) {
+  return c.services != nullptr && c.services->workers ? c.services->workers() : nullptr;
+}
+
+// The pixel workers as the layer operations' row splitter (none without them).
+RowSplitter splitter(display::WorkerPool* pool) {
+  if (pool == nullptr) return {};
+  return [pool](std::int32_t count, const RowRangeFn& run) {
+    pool->run_job(0, count, [&run](unsigned, display::RowRange r) { run(r.begin, r.end); });
+  };
+}
+
 vm::Step run_effect(Call& c, const Row& row) {
   ObjectNode* dst = c.dest[0];
   if (c.area_empty || !has_pixels(c.source())) return vm::Step::kNext;
@@ -292,13 +304,11 @@ vm::Step run_effect(Call& c, const Row& row) {
   EffectContext context{c.services != nullptr ? &c.services->swirl : nullptr, &random};
   SwirlTable local_swirl;
   if (context.swirl == nullptr) context.swirl = &local_swirl;
+  const RowSplitter split = splitter(workers(c));
+  context.split = &split;
   const EffectValues e{row.code, static_cast<std::int32_t>(c.v), static_cast<std::int32_t>(c.p),
                        row.fill};
   return result(apply_effect(e, *c.src, dst, c.area, context, c.messages()));
-}
-
-display::WorkerPool* workers(const Call& c) {
-  return c.services != nullptr && c.services->workers ? c.services->workers() : nullptr;
 }
 
 vm::Step run_resize(Call& c, const Row& row) {
@@ -366,14 +376,6 @@ int draw_text(Call& c) {
   }
   fonts.set_current_slot(previous);
   return 0;
-}
-
-// The pixel workers as the layer operations' row splitter (none without them).
-RowSplitter splitter(display::WorkerPool* pool) {
-  if (pool == nullptr) return {};
-  return [pool](std::int32_t count, const RowRangeFn& run) {
-    pool->run_job(0, count, [&run](unsigned, display::RowRange r) { run(r.begin, r.end); });
-  };
 }
 
 vm::Step run_layer_operation(Call& c, const Row& row) {

@@ -316,8 +316,9 @@ void blur_row(const std::uint8_t* in, std::uint8_t* out, std::int32_t n, const P
 }
 
 // Averages each column over the window of rows, working a row at a time.
-void blur_columns(const std::uint8_t* in, std::size_t in_stride, PixelImage& out,
-                  std::int32_t width, std::int32_t rows, const PassShape& p) {
+void blur_columns(const std::uint8_t* in, std::size_t in_stride, std::uint8_t* out,
+                  std::size_t out_stride, std::int32_t width, std::int32_t rows,
+                  const PassShape& p) {
   const std::size_t values = std::size_t{4} * static_cast<std::size_t>(width);
   std::vector<std::int32_t> sum(values, 0);
   std::int32_t lo = 0, hi = -1;
@@ -338,7 +339,7 @@ void blur_columns(const std::uint8_t* in, std::size_t in_stride, PixelImage& out
       for (std::int32_t k = nlo; k <= nhi; ++k) add(k, 1);
     }
     const std::int32_t count = nhi - nlo + 1;
-    std::uint8_t* d = out.row(i);
+    std::uint8_t* d = out + out_stride * static_cast<std::size_t>(i);
     for (std::size_t x = 0; x < values; x += 4)
       for (int c = p.first_channel; c <= p.last_channel; ++c) d[x + c] = u8(sum[x + c] / count);
   }
@@ -399,8 +400,9 @@ void blur_row_vector(const std::uint8_t* in, std::uint8_t* out, std::int32_t n,
   }
 }
 
-void blur_columns_vector(const std::uint8_t* in, std::size_t in_stride, PixelImage& out,
-                         std::int32_t width, std::int32_t rows, const PassShape& p) {
+void blur_columns_vector(const std::uint8_t* in, std::size_t in_stride, std::uint8_t* out,
+                         std::size_t out_stride, std::int32_t width, std::int32_t rows,
+                         const PassShape& p) {
   const std::size_t values = std::size_t{4} * static_cast<std::size_t>(width);
   const std::size_t whole = values & ~std::size_t{15};
   std::vector<std::int32_t> sum(values, 0);
@@ -435,7 +437,7 @@ void blur_columns_vector(const std::uint8_t* in, std::size_t in_stride, PixelIma
     }
     const std::int32_t count = nhi - nlo + 1;
     const __m128 divisor = _mm_set1_ps(static_cast<float>(count));
-    std::uint8_t* d = out.row(i);
+    std::uint8_t* d = out + out_stride * static_cast<std::size_t>(i);
     for (std::size_t x = 0; x < whole; x += 16) {
       __m128i q[4];
       for (std::size_t j = 0; j < 4; ++j)
@@ -467,16 +469,26 @@ void blur_row_pass(const std::uint8_t* in, std::uint8_t* out, std::int32_t n, co
   blur_row(in, out, n, p);
 }
 
+// Columns are independent: bands of them go to the workers.
 void blur_columns_pass(const std::uint8_t* in, std::size_t in_stride, PixelImage& out,
-                       std::int32_t width, std::int32_t rows, const PassShape& p, bool vector) {
+                       std::int32_t width, std::int32_t rows, const PassShape& p, bool vector,
+                       const RowSplitter* split) {
+  constexpr std::int32_t kBand = 64;
+  const std::size_t out_stride = std::size_t{4} * static_cast<std::size_t>(out.width);
+  split_rows(
+      split, (std::int64_t{width} + kBand - 1) / kBand, [&](std::int32_t begin, std::int32_t end) {
+        const std::int32_t x0 = begin * kBand;
+        const std::int32_t columns = std::min(end * kBand, width) - x0;
+        const std::size_t at = std::size_t{4} * static_cast<std::size_t>(x0);
 #if defined(__SSE2__)
-  if (vector && rows < kVectorLineLimit) {
-    blur_columns_vector(in, in_stride, out, width, rows, p);
-    return;
-  }
+        if (vector && rows < kVectorLineLimit) {
+          blur_columns_vector(in + at, in_stride, out.row(0) + at, out_stride, columns, rows, p);
+          return;
+        }
 #endif
-  (void)vector;
-  blur_columns(in, in_stride, out, width, rows, p);
+        (void)vector;
+        blur_columns(in + at, in_stride, out.row(0) + at, out_stride, columns, rows, p);
+      });
 }
 
 }  // namespace
@@ -488,26 +500,31 @@ std::array<std::uint8_t, 4> scatter_permutation(std::uint32_t n) {
   return perm;
 }
 
-void box_blur(const PixelImage& src, const EffectArea& a, PixelImage& out, const BlurShape& shape) {
+void box_blur(const PixelImage& src, const EffectArea& a, PixelImage& out, const BlurShape& shape,
+              const RowSplitter* split) {
   const std::int32_t w = a.width(), h = a.height();
   PassShape pass{std::max(shape.radius, 1), 0, 2, shape.running_sums};
   if (shape.all_bytes) pass.last_channel = 3;
   if (shape.shadow) pass.first_channel = pass.last_channel = 3;
   const std::size_t src_stride = std::size_t{4} * static_cast<std::size_t>(src.width);
   const std::uint8_t* first = src.row(a.y0) + std::size_t{4} * static_cast<std::size_t>(a.x0);
+  auto rows_into = [&](PixelImage& to) {
+    split_rows(split, h, [&](std::int32_t begin, std::int32_t end) {
+      for (std::int32_t y = begin; y < end; ++y)
+        blur_row_pass(first + src_stride * y, to.row(y), w, pass, shape.vector);
+    });
+  };
   if (shape.rows && shape.columns) {
     PixelImage temp;
     temp.width = w;
     temp.height = h;
     temp.pixels.resize(pixel_buffer_size(w, h));
-    for (std::int32_t y = 0; y < h; ++y)
-      blur_row_pass(first + src_stride * y, temp.row(y), w, pass, shape.vector);
-    blur_columns_pass(temp.row(0), std::size_t{4} * w, out, w, h, pass, shape.vector);
+    rows_into(temp);
+    blur_columns_pass(temp.row(0), std::size_t{4} * w, out, w, h, pass, shape.vector, split);
   } else if (shape.rows) {
-    for (std::int32_t y = 0; y < h; ++y)
-      blur_row_pass(first + src_stride * y, out.row(y), w, pass, shape.vector);
+    rows_into(out);
   } else {
-    blur_columns_pass(first, src_stride, out, w, h, pass, shape.vector);
+    blur_columns_pass(first, src_stride, out, w, h, pass, shape.vector, split);
   }
   // Bytes that were not averaged: the source's alpha, or black for a shadow.
   if (shape.all_bytes) return;
@@ -534,22 +551,22 @@ void run_picture_effect(const EffectValues& e, const PixelImage& src, const Effe
       brightness(w, e.v);
       break;
     case EffectCode::kBoxBlur:
-      box_blur(src, area, out, {radius, true, true, alpha, false, false});
+      box_blur(src, area, out, {radius, true, true, alpha, false, false}, context.split);
       break;
     case EffectCode::kBlurRows:
-      box_blur(src, area, out, {radius, true, false, alpha, false, true});
+      box_blur(src, area, out, {radius, true, false, alpha, false, true}, context.split);
       break;
     case EffectCode::kBlurColumns:
-      box_blur(src, area, out, {radius, false, true, alpha, false, true});
+      box_blur(src, area, out, {radius, false, true, alpha, false, true}, context.split);
       break;
     case EffectCode::kBoxBlurSums:
-      box_blur(src, area, out, {radius, true, true, alpha, false, true});
+      box_blur(src, area, out, {radius, true, true, alpha, false, true}, context.split);
       break;
     case EffectCode::kSoftShadow:
-      box_blur(src, area, out, {radius, true, true, false, true, false});
+      box_blur(src, area, out, {radius, true, true, false, true, false}, context.split);
       break;
     case EffectCode::kSoftShadowSums:
-      box_blur(src, area, out, {radius, true, true, false, alpha, true});
+      box_blur(src, area, out, {radius, true, true, false, alpha, true}, context.split);
       break;
     case EffectCode::kScatter:
       scatter(w, e.v, *context.random);

@@ -175,10 +175,14 @@ TEST(PictureEffects, RunningSumBlursEqualTheDirectSums) {
 
 // The vector passes against the plain ones, in every pass shape, over
 // widths that end inside a vector step; bytes a pass does not average
-// must stay as they were in the result picture.
+// must stay as they were in the result picture. Split into single rows and
+// bands of columns, run last first, they give the same bytes again.
 TEST(PictureEffects, VectorBlurPassesGiveThePlainBytes) {
+  const RowSplitter backwards = [](std::int32_t count, const RowRangeFn& run) {
+    for (std::int32_t i = count - 1; i >= 0; --i) run(i, i + 1);
+  };
   std::uint32_t seed = 300;
-  for (const std::int32_t w : {1, 3, 4, 5, 16, 17, 67})
+  for (const std::int32_t w : {1, 3, 4, 5, 16, 17, 67, 130})
     for (const std::int32_t h : {1, 2, 9}) {
       const PixelImage src = picture(w + 2, h + 1, ++seed, true);
       const EffectArea a{1, 1, w, h};
@@ -193,6 +197,9 @@ TEST(PictureEffects, VectorBlurPassesGiveThePlainBytes) {
           shape.vector = true;
           box_blur(src, a, vector, shape);
           ASSERT_EQ(plain.pixels, vector.pixels) << w << "x" << h << " form " << form << " r " << r;
+          PixelImage split = picture(w, h, seed + 1, true);
+          box_blur(src, a, split, shape, &backwards);
+          ASSERT_EQ(plain.pixels, split.pixels) << "split " << w << "x" << h << " form " << form;
         }
     }
 }
