@@ -285,6 +285,18 @@ bool has_pixels(const Layer& l) {
          l.image.pixels.size() >= pixel_buffer_size(l.width(), l.height());
 }
 
+display::WorkerPool* workers(const Call& c) {
+  return c.services != nullptr && c.services->workers ? c.services->workers() : nullptr;
+}
+
+// The pixel workers as the layer operations' row splitter (none without them).
+RowSplitter splitter(display::WorkerPool* pool) {
+  if (pool == nullptr) return {};
+  return [pool](std::int32_t count, const RowRangeFn& run) {
+    pool->run_job(0, count, [&run](unsigned, display::RowRange r) { run(r.begin, r.end); });
+  };
+}
+
 vm::Step run_effect(Call& c, const Row& row) {
   ObjectNode* dst = c.dest[0];
   if (c.area_empty || !has_pixels(c.source())) return vm::Step::kNext;
@@ -292,6 +304,8 @@ vm::Step run_effect(Call& c, const Row& row) {
   EffectContext context{c.services != nullptr ? &c.services->swirl : nullptr, &random};
   SwirlTable local_swirl;
   if (context.swirl == nullptr) context.swirl = &local_swirl;
+  const RowSplitter split = splitter(workers(c));
+  context.split = &split;
   const EffectValues e{row.code, static_cast<std::int32_t>(c.v), static_cast<std::int32_t>(c.p),
                        row.fill};
   return result(apply_effect(e, *c.src, dst, c.area, context, c.messages()));
@@ -317,9 +331,8 @@ vm::Step run_resize(Call& c, const Row& row) {
     const std::int64_t base = 20 + 10 * static_cast<std::int64_t>(row.keyword - kBilinear);
     mode = static_cast<int>(base + std::clamp<std::int64_t>(c.s.integer(row.keyword), -100, 100));
   }
-  display::WorkerPool* pool =
-      c.services != nullptr && c.services->workers ? c.services->workers() : nullptr;
-  return result(display::resize_layer(*c.src, c.dest[0], c.geometry, mode, pool, c.messages()));
+  return result(
+      display::resize_layer(*c.src, c.dest[0], c.geometry, mode, workers(c), c.messages()));
 }
 
 vm::Step run_rotate(Call& c) {
@@ -371,19 +384,21 @@ vm::Step run_layer_operation(Call& c, const Row& row) {
   ObjectNode* d2 = c.dest[1];
   ObjectNode* d3 = c.dest[2];
   const PixelRoutines& pr = routines(c);
+  const RowSplitter split = splitter(workers(c));
   switch (row.op) {
     case Op::kDrawOver:
-      draw_over(pr, c.source(), *d1->layer, x, y);
+      draw_over(pr, c.source(), *d1->layer, x, y, &split);
       break;
     case Op::kDrawFaded:
-      draw_over_faded(pr, c.source(), *d1->layer, x, y);
+      draw_over_faded(pr, c.source(), *d1->layer, x, y, &split);
       break;
     case Op::kCrossfade:
-      if (d2 != nullptr) crossfade_layers(pr, c.source(), *d1->layer, *d2->layer, x, y, c.v);
+      if (d2 != nullptr)
+        crossfade_layers(pr, c.source(), *d1->layer, *d2->layer, x, y, c.v, &split);
       break;
     case Op::kMaskTransition:
       if (d2 != nullptr && d3 != nullptr)
-        mask_transition(c.source(), *d1->layer, *d2->layer, *d3->layer, x, y, c.v, c.p);
+        mask_transition(pr, c.source(), *d1->layer, *d2->layer, *d3->layer, x, y, c.v, c.p, &split);
       break;
     case Op::kCutDifference:
       cut_out_difference(c.source(), *d1->layer, x, y);

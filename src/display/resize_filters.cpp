@@ -14,7 +14,6 @@
 namespace mireta::display {
 namespace {
 
-constexpr double kPi = 3.1415927410125732;
 // Script rectangles beyond this many hundredths are held here, so that the
 // position arithmetic stays inside 64 bits; such a rectangle lies far
 // outside any picture either way.
@@ -36,20 +35,6 @@ void run_rows(WorkerPool* pool, std::int32_t begin, std::int32_t end, const RowJ
   } else if (end > begin) {
     job(0, {begin, end});
   }
-}
-
-// The bicubic kernel at n / 256 pixels, n = 0 .. 512, in 1/256.
-const std::array<std::int32_t, 513>& cubic_kernel() {
-  static const std::array<std::int32_t, 513> table = [] {
-    std::array<std::int32_t, 513> t{};
-    for (int n = 0; n <= 512; ++n) {
-      const double x = n / 256.0;
-      const double k = x <= 1 ? 1 - 2 * x * x + x * x * x : 4 - 8 * x + 5 * x * x - x * x * x;
-      t[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(std::trunc(k * 256));
-    }
-    return t;
-  }();
-  return table;
 }
 
 // Source positions in 1/256 pixel of each output index.
@@ -81,104 +66,18 @@ std::vector<std::int64_t> sample_positions(std::int64_t from, std::int64_t to, s
   return pos;
 }
 
-double lanczos(double t) {
-  auto sinc = [](double x) { return x == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x); };
-  return std::fabs(t) < 2 ? sinc(t) * sinc(t / 2) : 0.0;
-}
-
-struct Tap {
-  std::int32_t index;
-  std::int64_t weight;
-};
-
-// Taps of each of m outputs over n inputs.
-std::vector<std::vector<Tap>> lanczos_taps(std::int32_t n, std::int32_t m) {
-  double g = n == 1 ? m : double(m - 1) / double(n - 1);
-  if (m == 1 && n > 1) g = 1.0 / n;  // one output: the finite analogue of the n = 1 rule
-  // The kernel is widened by the scale when shrinking only: stretched by an
-  // enlarging scale it would fall between the taps, and their weights could
-  // sum to nothing or below (black pixels in a constant picture).
-  const double kernel = std::min(g, 1.0);
-  const double radius = 2 / kernel;
-  std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(m));
-  for (std::int32_t i = 0; i < m; ++i) {
-    const double s = i / g;
-    const auto first = static_cast<std::int64_t>(std::max(std::floor(s - radius), 0.0));
-    const auto last = static_cast<std::int64_t>(std::min(std::ceil(s + radius), double(n - 1)));
-    for (std::int64_t k = first; k <= last; ++k) {
-      const double w = std::trunc(lanczos((s - double(k)) * kernel) * kernel * 65536);
-      taps[static_cast<std::size_t>(i)].push_back(
-          {static_cast<std::int32_t>(k), static_cast<std::int64_t>(w)});
-    }
-  }
-  return taps;
-}
-
-// One separable Lanczos pass: along rows when `across`, else along columns.
-void lanczos_pass(const image::PixelImage& in, image::PixelImage& out, bool across) {
-  const auto taps =
-      across ? lanczos_taps(in.width, out.width) : lanczos_taps(in.height, out.height);
-  for (std::int32_t y = 0; y < out.height; ++y)
-    for (std::int32_t x = 0; x < out.width; ++x) {
-      const auto& list = taps[static_cast<std::size_t>(across ? x : y)];
-      std::int64_t sum[4] = {0, 0, 0, 0};
-      std::int64_t total = 1;
-      for (const Tap& t : list) {
-        const std::uint8_t* p =
-            across ? in.row(y) + std::size_t{4} * t.index : in.row(t.index) + std::size_t{4} * x;
-        for (int c = 0; c < 4; ++c) sum[c] += p[c] * t.weight;
-        total += t.weight;
-      }
-      if (total <= 0) total = 1;
-      std::uint8_t* d = out.row(y) + std::size_t{4} * x;
-      for (int c = 0; c < 4; ++c)
-        d[c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(sum[c] / total, 0, 255));
-    }
-}
-
 }  // namespace
 
 void scale_bicubic(image::PixelImage& dst, const image::PixelImage& src, std::int64_t x0,
-                   std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+                   std::int64_t y0, std::int64_t x1, std::int64_t y1, WorkerPool* pool,
+                   const BicubicRows& rows) {
   if (!buffer_ok(dst) || !buffer_ok(src)) return;
-  const auto& k = cubic_kernel();
   const auto xs = cubic_positions(x0, x1, dst.width);
   const auto ys = cubic_positions(y0, y1, dst.height);
-  const std::int64_t end = std::int64_t{src.width} * src.height;  // in pixels
-  for (std::int32_t i = 0; i < dst.height; ++i) {
-    std::uint8_t* out = dst.row(i);
-    const std::int64_t py = ys[static_cast<std::size_t>(i)];
-    const std::int64_t fy = py >> 8;
-    for (std::int32_t j = 0; j < dst.width; ++j, out += 4) {
-      const std::int64_t px = xs[static_cast<std::size_t>(j)];
-      const std::int64_t fx = px >> 8;
-      if (fy < 0 || fy >= src.height || fx < 0 || fx >= src.width) {
-        std::memset(out, 0, 4);
-        continue;
-      }
-      std::int64_t sum[4] = {0, 0, 0, 0};
-      std::int64_t total = 0;
-      for (std::int64_t ty = fy - 1; ty <= fy + 2; ++ty) {
-        const std::int32_t ky =
-            k[static_cast<std::size_t>(std::min<std::int64_t>(512, std::abs(py - ty * 256)))];
-        for (std::int64_t tx = fx - 1; tx <= fx + 2; ++tx) {
-          // The test is on the place in the whole buffer: a tap left of
-          // column 0 reads the end of the row above.
-          const std::int64_t at = ty * src.width + tx;
-          if (at < 0 || at >= end) continue;
-          const std::int32_t kx =
-              k[static_cast<std::size_t>(std::min<std::int64_t>(512, std::abs(px - tx * 256)))];
-          const std::int64_t w = (std::int64_t{ky} * kx) / 256;
-          const std::uint8_t* p = src.pixels.data() + std::size_t{4} * static_cast<std::size_t>(at);
-          for (int c = 0; c < 4; ++c) sum[c] += p[c] * w;
-          total += w;
-        }
-      }
-      if (total == 0) total = 1;
-      for (int c = 0; c < 4; ++c)
-        out[c] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(sum[c] / total, 0, 255));
-    }
-  }
+  run_rows(pool, 0, dst.height, [&](unsigned, RowRange r) {
+    for (std::int32_t i = r.begin; i < r.end; ++i)
+      rows.row(dst.row(i), src, xs.data(), dst.width, ys[static_cast<std::size_t>(i)]);
+  });
 }
 
 void scale_supersampled(image::PixelImage& dst, const image::PixelImage& src,
@@ -235,14 +134,23 @@ void scale_supersampled(image::PixelImage& dst, const image::PixelImage& src,
   });
 }
 
-void scale_lanczos(image::PixelImage& dst, const image::PixelImage& src) {
+void scale_lanczos(image::PixelImage& dst, const image::PixelImage& src, WorkerPool* pool,
+                   const LanczosRows& rows) {
   if (!buffer_ok(dst) || !buffer_ok(src)) return;
   image::PixelImage across;
   across.width = dst.width;
   across.height = src.height;
   across.pixels.assign(image::pixel_buffer_size(dst.width, src.height), 0);
-  lanczos_pass(src, across, true);
-  lanczos_pass(across, dst, false);
+  const LanczosTable columns = lanczos_table(src.width, dst.width);
+  run_rows(pool, 0, src.height, [&](unsigned, RowRange r) {
+    for (std::int32_t y = r.begin; y < r.end; ++y) rows.across(across.row(y), src.row(y), columns);
+  });
+  const LanczosTable lines = lanczos_table(src.height, dst.height);
+  const std::size_t stride = std::size_t{4} * static_cast<std::size_t>(across.width);
+  run_rows(pool, 0, dst.height, [&](unsigned, RowRange r) {
+    for (std::int32_t y = r.begin; y < r.end; ++y)
+      rows.down(dst.row(y), across.row(0), stride, stride, lines, y);
+  });
 }
 
 int resize_layer(image::ObjectNode& src_node, image::ObjectNode* dst_node,
@@ -282,13 +190,13 @@ int resize_layer(image::ObjectNode& src_node, image::ObjectNode* dst_node,
                      BilinearVariant::kParallel, pool);
       break;
     case static_cast<int>(ResizeMode::kBicubic):
-      scale_bicubic(*out, s.image, g.x0 / 100, g.y0 / 100, g.x1 / 100, g.y1 / 100);
+      scale_bicubic(*out, s.image, g.x0 / 100, g.y0 / 100, g.x1 / 100, g.y1 / 100, pool);
       break;
     case static_cast<int>(ResizeMode::kSupersampled):
       scale_supersampled(*out, s.image, g, pool);
       break;
     case static_cast<int>(ResizeMode::kLanczos):
-      scale_lanczos(*out, s.image);
+      scale_lanczos(*out, s.image, pool);
       break;
     default:
       std::memset(out->pixels.data(), 0, std::size_t{4} * w * h);

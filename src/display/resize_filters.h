@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "display/bicubic_rows.h"
+#include "display/lanczos_rows.h"
 #include "image/layer.h"
 #include "image/pixel_image.h"
 
@@ -31,12 +33,15 @@ struct ResizeGeometry {
 };
 
 // `dst` is already (out_w100 / 100) x (out_h100 / 100).
+// Bicubic and Lanczos split their output rows among the workers.
 void scale_bicubic(image::PixelImage& dst, const image::PixelImage& src, std::int64_t x0,
-                   std::int64_t y0, std::int64_t x1, std::int64_t y1);
+                   std::int64_t y0, std::int64_t x1, std::int64_t y1, WorkerPool* pool,
+                   const BicubicRows& rows = packed_bicubic_rows());
 void scale_supersampled(image::PixelImage& dst, const image::PixelImage& src,
                         const ResizeGeometry& g, WorkerPool* pool);
 // Always the whole source.
-void scale_lanczos(image::PixelImage& dst, const image::PixelImage& src);
+void scale_lanczos(image::PixelImage& dst, const image::PixelImage& src, WorkerPool* pool,
+                   const LanczosRows& rows = fastest_lanczos_rows());
 
 // Resizes S into D (or S itself without D) by `mode` (10, 21, 31, 41 or 51;
 // any other mode gives a cleared picture). The output size must already lie

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <utility>
@@ -170,44 +171,64 @@ void clip_to_source(ClipRect& r, const PixelImage& also_read) {
   r.rows = std::min<std::int64_t>(r.rows, also_read.height - r.src_y);
 }
 
+namespace {
+
+// The rows of a pass that writes `out`: on the workers when no picture it
+// reads shares out's pixels.
+void pass_rows(const RowSplitter* split, const PixelImage& out,
+               std::initializer_list<const PixelImage*> read, std::int64_t rows,
+               const RowRangeFn& run) {
+  for (const PixelImage* p : read)
+    if (p->pixels.data() == out.pixels.data()) split = nullptr;
+  split_rows(split, rows, run);
+}
+
 // Source and destination rows of `src` drawn at (x, y) on `dst`, clipped to
 // both; `draw` gets each pair and the row's byte count. Both gain per-pixel
 // alpha first, as every drawing does.
 template <typename Draw>
-void for_each_drawn_row(Layer& src, Layer& dst, std::int64_t x, std::int64_t y, Draw draw) {
+void for_each_drawn_row(Layer& src, Layer& dst, std::int64_t x, std::int64_t y,
+                        const RowSplitter* split, Draw draw) {
   dst.image.per_pixel_alpha = 1;
   if (!has_pixels(src) || !has_pixels(dst)) return;
   const ClipRect r = clip_rect(dst.width(), dst.height(), src.width(), src.height(), x, y);
   if (r.empty()) return;
   const std::size_t n = std::size_t{4} * static_cast<std::size_t>(r.columns);
-  for (std::int64_t i = 0; i < r.rows; ++i)
-    draw(pixel_at(dst.image, r.dst_x, r.dst_y + i), pixel_at(src.image, r.src_x, r.src_y + i), n);
+  pass_rows(split, dst.image, {&src.image}, r.rows, [&](std::int32_t begin, std::int32_t end) {
+    for (std::int64_t i = begin; i < end; ++i)
+      draw(pixel_at(dst.image, r.dst_x, r.dst_y + i), pixel_at(src.image, r.src_x, r.src_y + i), n);
+  });
 }
 
-void draw_over(const PixelRoutines& pr, Layer& src, Layer& dst, std::int64_t x, std::int64_t y) {
+}  // namespace
+
+void draw_over(const PixelRoutines& pr, Layer& src, Layer& dst, std::int64_t x, std::int64_t y,
+               const RowSplitter* split) {
   if (src.opacity == 0) return;
-  for_each_drawn_row(src, dst, x, y, [&](std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
-    if (src.opacity >= 256) {
-      pr.over_alpha(d, s, n);
-    } else {
-      pr.over_alpha_const(d, s, src.opacity, n);
-    }
-  });
+  for_each_drawn_row(src, dst, x, y, split,
+                     [&](std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+                       if (src.opacity >= 256) {
+                         pr.over_alpha(d, s, n);
+                       } else {
+                         pr.over_alpha_const(d, s, src.opacity, n);
+                       }
+                     });
 }
 
 void draw_over_faded(const PixelRoutines& pr, Layer& src, Layer& dst, std::int64_t x,
-                     std::int64_t y) {
-  for_each_drawn_row(src, dst, x, y, [&](std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
-    if (src.opacity >= 256) {
-      pr.over_alpha_faded(d, s, dst.opacity, n);
-    } else {
-      pr.over_alpha_scaled(d, s, dst.opacity, src.opacity, n);
-    }
-  });
+                     std::int64_t y, const RowSplitter* split) {
+  for_each_drawn_row(src, dst, x, y, split,
+                     [&](std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+                       if (src.opacity >= 256) {
+                         pr.over_alpha_faded(d, s, dst.opacity, n);
+                       } else {
+                         pr.over_alpha_scaled(d, s, dst.opacity, src.opacity, n);
+                       }
+                     });
 }
 
 void crossfade_layers(const PixelRoutines& pr, Layer& src, Layer& d1, Layer& d2, std::int64_t x,
-                      std::int64_t y, std::int64_t v) {
+                      std::int64_t y, std::int64_t v, const RowSplitter* split) {
   d2.image.per_pixel_alpha = 1;
   if (!has_pixels(src) || !has_pixels(d1) || !has_pixels(d2)) return;
   ClipRect r = clip_rect(d2.width(), d2.height(), src.width(), src.height(), x, y);
@@ -215,10 +236,13 @@ void crossfade_layers(const PixelRoutines& pr, Layer& src, Layer& d1, Layer& d2,
   if (r.empty()) return;
   const int weight = static_cast<int>(std::clamp<std::int64_t>(v, -1, 255) + 1);
   const std::size_t n = std::size_t{4} * static_cast<std::size_t>(r.columns);
-  for (std::int64_t i = 0; i < r.rows; ++i)
-    pr.crossfade(pixel_at(d2.image, r.dst_x, r.dst_y + i),
-                 pixel_at(src.image, r.src_x, r.src_y + i),
-                 pixel_at(d1.image, r.src_x, r.src_y + i), weight, n);
+  pass_rows(split, d2.image, {&src.image, &d1.image}, r.rows,
+            [&](std::int32_t begin, std::int32_t end) {
+              for (std::int64_t i = begin; i < end; ++i)
+                pr.crossfade(pixel_at(d2.image, r.dst_x, r.dst_y + i),
+                             pixel_at(src.image, r.src_x, r.src_y + i),
+                             pixel_at(d1.image, r.src_x, r.src_y + i), weight, n);
+            });
 }
 
 std::array<std::int32_t, 256> transition_weights(std::int64_t v, std::int64_t p) {
@@ -241,8 +265,9 @@ std::array<std::int32_t, 256> transition_weights(std::int64_t v, std::int64_t p)
   return table;
 }
 
-void mask_transition(Layer& src, Layer& d1, Layer& mask, Layer& d3, std::int64_t x, std::int64_t y,
-                     std::int64_t v, std::int64_t p) {
+void mask_transition(const PixelRoutines& pr, Layer& src, Layer& d1, Layer& mask, Layer& d3,
+                     std::int64_t x, std::int64_t y, std::int64_t v, std::int64_t p,
+                     const RowSplitter* split) {
   d3.image.per_pixel_alpha = 1;
   if (!has_pixels(src) || !has_pixels(d1) || !has_pixels(mask) || !has_pixels(d3)) return;
   ClipRect r = clip_rect(d3.width(), d3.height(), src.width(), src.height(), x, y);
@@ -259,21 +284,14 @@ void mask_transition(Layer& src, Layer& d1, Layer& mask, Layer& d3, std::int64_t
     return;
   }
   const std::array<std::int32_t, 256> table = transition_weights(v, p);
-  for (std::int64_t i = 0; i < r.rows; ++i) {
-    std::uint8_t* d = pixel_at(d3.image, r.dst_x, r.dst_y + i);
-    const std::uint8_t* s = pixel_at(src.image, r.src_x, r.src_y + i);
-    const std::uint8_t* t = pixel_at(d1.image, r.src_x, r.src_y + i);
-    const std::uint8_t* m = pixel_at(mask.image, r.src_x, r.src_y + i);
-    for (std::int64_t j = 0; j < r.columns; ++j, d += 4, s += 4, t += 4, m += 4) {
-      const std::int32_t a = table[m[0]];
-      if (a > 1) {
-        for (int c = 0; c < 4; ++c)
-          d[c] = static_cast<std::uint8_t>(t[c] - ((a * (t[c] - s[c])) >> 8));
-      } else {
-        std::memmove(d, t, 4);
-      }
-    }
-  }
+  pass_rows(split, d3.image, {&src.image, &d1.image, &mask.image}, r.rows,
+            [&](std::int32_t begin, std::int32_t end) {
+              for (std::int64_t i = begin; i < end; ++i)
+                pr.transition(pixel_at(d3.image, r.dst_x, r.dst_y + i),
+                              pixel_at(src.image, r.src_x, r.src_y + i),
+                              pixel_at(d1.image, r.src_x, r.src_y + i),
+                              pixel_at(mask.image, r.src_x, r.src_y + i), table.data(), bytes);
+            });
 }
 
 namespace {

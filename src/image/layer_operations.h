@@ -10,6 +10,7 @@
 #include "image/layer.h"
 #include "image/picture_effects.h"
 #include "image/pixel_routines.h"
+#include "image/row_split.h"
 
 namespace mireta {
 class Messages;
@@ -45,16 +46,22 @@ ClipRect clip_rect(std::int64_t dst_width, std::int64_t dst_height, std::int64_t
 // picture read at the same coordinates.
 void clip_to_source(ClipRect& r, const PixelImage& also_read);
 
-void draw_over(const PixelRoutines& pr, Layer& src, Layer& dst, std::int64_t x, std::int64_t y);
+// The drawing operations, the cross-fade and the mask transition hand their
+// rows to `split` when the picture they write is none of those they read
+// (otherwise a row could read what another has written, and the order
+// would matter).
+void draw_over(const PixelRoutines& pr, Layer& src, Layer& dst, std::int64_t x, std::int64_t y,
+               const RowSplitter* split = nullptr);
 void draw_over_faded(const PixelRoutines& pr, Layer& src, Layer& dst, std::int64_t x,
-                     std::int64_t y);
+                     std::int64_t y, const RowSplitter* split = nullptr);
 // D2 = S cross-faded toward D1 with weight min(v + 1, 256).
 void crossfade_layers(const PixelRoutines& pr, Layer& src, Layer& d1, Layer& d2, std::int64_t x,
-                      std::int64_t y, std::int64_t v);
+                      std::int64_t y, std::int64_t v, const RowSplitter* split = nullptr);
 // D3 = the transition from S to D1 through the mask D2 at progress v with
 // softness p.
-void mask_transition(Layer& src, Layer& d1, Layer& mask, Layer& d3, std::int64_t x, std::int64_t y,
-                     std::int64_t v, std::int64_t p);
+void mask_transition(const PixelRoutines& pr, Layer& src, Layer& d1, Layer& mask, Layer& d3,
+                     std::int64_t x, std::int64_t y, std::int64_t v, std::int64_t p,
+                     const RowSplitter* split = nullptr);
 // The mask transition's weight per mask byte.
 std::array<std::int32_t, 256> transition_weights(std::int64_t v, std::int64_t p);
 void cut_out_difference(Layer& src, Layer& dst, std::int64_t x, std::int64_t y);

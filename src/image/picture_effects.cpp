@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mireta::image {
 namespace {
 
@@ -312,8 +316,9 @@ void blur_row(const std::uint8_t* in, std::uint8_t* out, std::int32_t n, const P
 }
 
 // Averages each column over the window of rows, working a row at a time.
-void blur_columns(const std::uint8_t* in, std::size_t in_stride, PixelImage& out,
-                  std::int32_t width, std::int32_t rows, const PassShape& p) {
+void blur_columns(const std::uint8_t* in, std::size_t in_stride, std::uint8_t* out,
+                  std::size_t out_stride, std::int32_t width, std::int32_t rows,
+                  const PassShape& p) {
   const std::size_t values = std::size_t{4} * static_cast<std::size_t>(width);
   std::vector<std::int32_t> sum(values, 0);
   std::int32_t lo = 0, hi = -1;
@@ -334,10 +339,156 @@ void blur_columns(const std::uint8_t* in, std::size_t in_stride, PixelImage& out
       for (std::int32_t k = nlo; k <= nhi; ++k) add(k, 1);
     }
     const std::int32_t count = nhi - nlo + 1;
-    std::uint8_t* d = out.row(i);
+    std::uint8_t* d = out + out_stride * static_cast<std::size_t>(i);
     for (std::size_t x = 0; x < values; x += 4)
       for (int c = p.first_channel; c <= p.last_channel; ++c) d[x + c] = u8(sum[x + c] / count);
   }
+}
+
+#if defined(__SSE2__)
+
+// The vector forms of the two passes: four channels of a pixel (along a
+// row) or sixteen bytes of a row (down the columns) per step, in 32-bit
+// sums. Every sum is at most 255 x the count, and the count stays below
+// 2^15 (longer lines take the plain passes), so the single-precision
+// quotient of the two exact values truncates to the integer quotient: a
+// fractional one stays at least 1 / count from the next integer, far more
+// than its rounding error. Bytes of channels a pass does not average are
+// left as they were, as the plain passes leave them.
+constexpr std::int32_t kVectorLineLimit = 1 << 15;
+
+std::uint32_t channel_mask(const PassShape& p) {
+  std::uint32_t m = 0;
+  for (int c = p.first_channel; c <= p.last_channel; ++c) m |= 0xFFu << (8 * c);
+  return m;
+}
+
+inline __m128i widen_pixel(const std::uint8_t* p) {
+  std::int32_t v;
+  std::memcpy(&v, p, 4);
+  const __m128i z = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), z), z);
+}
+
+inline __m128i quotient(__m128i sum, __m128 count) {
+  return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sum), count));
+}
+
+void blur_row_vector(const std::uint8_t* in, std::uint8_t* out, std::int32_t n,
+                     const PassShape& p) {
+  const std::uint32_t keep = channel_mask(p);
+  __m128i sum = _mm_setzero_si128();
+  std::int32_t lo = 0, hi = -1;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t nlo = std::max(i - p.radius, 0);
+    const std::int32_t nhi =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{i} + p.radius, n - 1));
+    if (p.running_sums) {
+      while (hi < nhi) sum = _mm_add_epi32(sum, widen_pixel(in + 4 * ++hi));
+      while (lo < nlo) sum = _mm_sub_epi32(sum, widen_pixel(in + 4 * lo++));
+    } else {
+      sum = _mm_setzero_si128();
+      for (std::int32_t k = nlo; k <= nhi; ++k) sum = _mm_add_epi32(sum, widen_pixel(in + 4 * k));
+    }
+    const __m128i q = quotient(sum, _mm_set1_ps(static_cast<float>(nhi - nlo + 1)));
+    const auto bytes = static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128())));
+    std::uint32_t old;
+    std::memcpy(&old, out + 4 * i, 4);
+    const std::uint32_t v = (bytes & keep) | (old & ~keep);
+    std::memcpy(out + 4 * i, &v, 4);
+  }
+}
+
+void blur_columns_vector(const std::uint8_t* in, std::size_t in_stride, std::uint8_t* out,
+                         std::size_t out_stride, std::int32_t width, std::int32_t rows,
+                         const PassShape& p) {
+  const std::size_t values = std::size_t{4} * static_cast<std::size_t>(width);
+  const std::size_t whole = values & ~std::size_t{15};
+  std::vector<std::int32_t> sum(values, 0);
+  const __m128i z = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi32(static_cast<int>(channel_mask(p)));
+  auto add = [&](std::int32_t row, bool subtract) {
+    const std::uint8_t* r = in + in_stride * static_cast<std::size_t>(row);
+    for (std::size_t x = 0; x < whole; x += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x));
+      const __m128i lo = _mm_unpacklo_epi8(b, z), hi = _mm_unpackhi_epi8(b, z);
+      const __m128i parts[4] = {_mm_unpacklo_epi16(lo, z), _mm_unpackhi_epi16(lo, z),
+                                _mm_unpacklo_epi16(hi, z), _mm_unpackhi_epi16(hi, z)};
+      for (std::size_t j = 0; j < 4; ++j) {
+        auto* s = reinterpret_cast<__m128i*>(sum.data() + x + 4 * j);
+        const __m128i v = _mm_loadu_si128(s);
+        _mm_storeu_si128(s, subtract ? _mm_sub_epi32(v, parts[j]) : _mm_add_epi32(v, parts[j]));
+      }
+    }
+    for (std::size_t x = whole; x < values; ++x) sum[x] += subtract ? -r[x] : r[x];
+  };
+  std::int32_t lo = 0, hi = -1;
+  for (std::int32_t i = 0; i < rows; ++i) {
+    const std::int32_t nlo = std::max(i - p.radius, 0);
+    const std::int32_t nhi =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{i} + p.radius, rows - 1));
+    if (p.running_sums) {
+      while (hi < nhi) add(++hi, false);
+      while (lo < nlo) add(lo++, true);
+    } else {
+      std::fill(sum.begin(), sum.end(), 0);
+      for (std::int32_t k = nlo; k <= nhi; ++k) add(k, false);
+    }
+    const std::int32_t count = nhi - nlo + 1;
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(count));
+    std::uint8_t* d = out + out_stride * static_cast<std::size_t>(i);
+    for (std::size_t x = 0; x < whole; x += 16) {
+      __m128i q[4];
+      for (std::size_t j = 0; j < 4; ++j)
+        q[j] = quotient(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sum.data() + x + 4 * j)),
+                        divisor);
+      const __m128i bytes =
+          _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+      auto* o = reinterpret_cast<__m128i*>(d + x);
+      const __m128i old = _mm_loadu_si128(o);
+      _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(bytes, keep), _mm_andnot_si128(keep, old)));
+    }
+    for (std::size_t x = whole; x < values; x += 4)
+      for (int c = p.first_channel; c <= p.last_channel; ++c) d[x + c] = u8(sum[x + c] / count);
+  }
+}
+
+#endif
+
+// The vector passes where the build has them and the lines are short enough.
+void blur_row_pass(const std::uint8_t* in, std::uint8_t* out, std::int32_t n, const PassShape& p,
+                   bool vector) {
+#if defined(__SSE2__)
+  if (vector && n < kVectorLineLimit) {
+    blur_row_vector(in, out, n, p);
+    return;
+  }
+#endif
+  (void)vector;
+  blur_row(in, out, n, p);
+}
+
+// Columns are independent: bands of them go to the workers.
+void blur_columns_pass(const std::uint8_t* in, std::size_t in_stride, PixelImage& out,
+                       std::int32_t width, std::int32_t rows, const PassShape& p, bool vector,
+                       const RowSplitter* split) {
+  constexpr std::int32_t kBand = 64;
+  const std::size_t out_stride = std::size_t{4} * static_cast<std::size_t>(out.width);
+  split_rows(
+      split, (std::int64_t{width} + kBand - 1) / kBand, [&](std::int32_t begin, std::int32_t end) {
+        const std::int32_t x0 = begin * kBand;
+        const std::int32_t columns = std::min(end * kBand, width) - x0;
+        const std::size_t at = std::size_t{4} * static_cast<std::size_t>(x0);
+#if defined(__SSE2__)
+        if (vector && rows < kVectorLineLimit) {
+          blur_columns_vector(in + at, in_stride, out.row(0) + at, out_stride, columns, rows, p);
+          return;
+        }
+#endif
+        (void)vector;
+        blur_columns(in + at, in_stride, out.row(0) + at, out_stride, columns, rows, p);
+      });
 }
 
 }  // namespace
@@ -349,24 +500,31 @@ std::array<std::uint8_t, 4> scatter_permutation(std::uint32_t n) {
   return perm;
 }
 
-void box_blur(const PixelImage& src, const EffectArea& a, PixelImage& out, const BlurShape& shape) {
+void box_blur(const PixelImage& src, const EffectArea& a, PixelImage& out, const BlurShape& shape,
+              const RowSplitter* split) {
   const std::int32_t w = a.width(), h = a.height();
   PassShape pass{std::max(shape.radius, 1), 0, 2, shape.running_sums};
   if (shape.all_bytes) pass.last_channel = 3;
   if (shape.shadow) pass.first_channel = pass.last_channel = 3;
   const std::size_t src_stride = std::size_t{4} * static_cast<std::size_t>(src.width);
   const std::uint8_t* first = src.row(a.y0) + std::size_t{4} * static_cast<std::size_t>(a.x0);
+  auto rows_into = [&](PixelImage& to) {
+    split_rows(split, h, [&](std::int32_t begin, std::int32_t end) {
+      for (std::int32_t y = begin; y < end; ++y)
+        blur_row_pass(first + src_stride * y, to.row(y), w, pass, shape.vector);
+    });
+  };
   if (shape.rows && shape.columns) {
     PixelImage temp;
     temp.width = w;
     temp.height = h;
     temp.pixels.resize(pixel_buffer_size(w, h));
-    for (std::int32_t y = 0; y < h; ++y) blur_row(first + src_stride * y, temp.row(y), w, pass);
-    blur_columns(temp.row(0), std::size_t{4} * w, out, w, h, pass);
+    rows_into(temp);
+    blur_columns_pass(temp.row(0), std::size_t{4} * w, out, w, h, pass, shape.vector, split);
   } else if (shape.rows) {
-    for (std::int32_t y = 0; y < h; ++y) blur_row(first + src_stride * y, out.row(y), w, pass);
+    rows_into(out);
   } else {
-    blur_columns(first, src_stride, out, w, h, pass);
+    blur_columns_pass(first, src_stride, out, w, h, pass, shape.vector, split);
   }
   // Bytes that were not averaged: the source's alpha, or black for a shadow.
   if (shape.all_bytes) return;
@@ -393,22 +551,22 @@ void run_picture_effect(const EffectValues& e, const PixelImage& src, const Effe
       brightness(w, e.v);
       break;
     case EffectCode::kBoxBlur:
-      box_blur(src, area, out, {radius, true, true, alpha, false, false});
+      box_blur(src, area, out, {radius, true, true, alpha, false, false}, context.split);
       break;
     case EffectCode::kBlurRows:
-      box_blur(src, area, out, {radius, true, false, alpha, false, true});
+      box_blur(src, area, out, {radius, true, false, alpha, false, true}, context.split);
       break;
     case EffectCode::kBlurColumns:
-      box_blur(src, area, out, {radius, false, true, alpha, false, true});
+      box_blur(src, area, out, {radius, false, true, alpha, false, true}, context.split);
       break;
     case EffectCode::kBoxBlurSums:
-      box_blur(src, area, out, {radius, true, true, alpha, false, true});
+      box_blur(src, area, out, {radius, true, true, alpha, false, true}, context.split);
       break;
     case EffectCode::kSoftShadow:
-      box_blur(src, area, out, {radius, true, true, false, true, false});
+      box_blur(src, area, out, {radius, true, true, false, true, false}, context.split);
       break;
     case EffectCode::kSoftShadowSums:
-      box_blur(src, area, out, {radius, true, true, false, alpha, true});
+      box_blur(src, area, out, {radius, true, true, false, alpha, true}, context.split);
       break;
     case EffectCode::kScatter:
       scatter(w, e.v, *context.random);

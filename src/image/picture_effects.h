@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/pixel_image.h"
+#include "image/row_split.h"
 
 namespace mireta::image {
 
@@ -72,8 +73,9 @@ struct EffectValues {
 
 // What an effect may need beyond the pictures.
 struct EffectContext {
-  SwirlTable* swirl = nullptr;     // swirl: required
-  std::mt19937* random = nullptr;  // scatter: required
+  SwirlTable* swirl = nullptr;         // swirl: required
+  std::mt19937* random = nullptr;      // scatter: required
+  const RowSplitter* split = nullptr;  // the blurs: their passes on the workers
 };
 
 // Writes the effect of `area` of `src` into `out`, which is area-sized (or,
@@ -96,8 +98,10 @@ struct BlurShape {
   bool all_bytes = false;
   bool shadow = false;
   bool running_sums = true;
+  bool vector = true;  // the SSE2 passes, which give the plain passes' bytes
 };
+// Rows (along) and bands of columns (down) go to `split` where given.
 void box_blur(const PixelImage& src, const EffectArea& area, PixelImage& out,
-              const BlurShape& shape);
+              const BlurShape& shape, const RowSplitter* split = nullptr);
 
 }  // namespace mireta::image

@@ -33,6 +33,11 @@ struct PixelRoutines {
   MaskRowFn blend_masked;
   void (*crossfade)(std::uint8_t* dst, const std::uint8_t* src1, const std::uint8_t* src2, int a,
                     std::size_t n);
+  // The mask transition: where w = table[the mask pixel's blue byte] is
+  // above 1, each byte of `to` moved toward `from` as t - ((w (t - f)) >> 8);
+  // elsewhere `to`'s pixel. Table entries are at most 256.
+  void (*transition)(std::uint8_t* dst, const std::uint8_t* from, const std::uint8_t* to,
+                     const std::uint8_t* mask, const std::int32_t* table, std::size_t n);
   Row2Fn add_sat;
   RowFn add_const;
   Row2Fn add_alpha;

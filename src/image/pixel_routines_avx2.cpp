@@ -14,6 +14,7 @@
 #define MIRETA_AVX2 __attribute__((target("avx2")))
 #define MIRETA_SIMD_FN MIRETA_AVX2
 #include "image/blend_modes_simd.h"
+#include "image/layer_rows_simd.h"
 
 namespace mireta::image {
 namespace {
@@ -89,6 +90,17 @@ struct Avx2 {
   MIRETA_AVX2 static bool alphas_zero(R s) {
     return _mm256_testz_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) != 0;
   }
+  // 32-bit lanes: table[blue byte] of each pixel.
+  MIRETA_AVX2 static R lookup_blue(const std::int32_t* table, const std::uint8_t* pixels) {
+    const R index = _mm256_and_si256(load(pixels), _mm256_set1_epi32(0xFF));
+    return _mm256_i32gather_epi32(table, index, 4);
+  }
+  MIRETA_AVX2 static R set32(int v) { return _mm256_set1_epi32(v); }
+  MIRETA_AVX2 static R cmpgt32(R a, R b) { return _mm256_cmpgt_epi32(a, b); }
+  MIRETA_AVX2 static R slli32_16(R a) { return _mm256_slli_epi32(a, 16); }
+  MIRETA_AVX2 static R unpacklo32(R a, R b) { return _mm256_unpacklo_epi32(a, b); }
+  MIRETA_AVX2 static R unpackhi32(R a, R b) { return _mm256_unpackhi_epi32(a, b); }
+  MIRETA_AVX2 static bool none(R a) { return _mm256_testz_si256(a, a) != 0; }
 };
 
 MIRETA_AVX2 inline __m256i load(const std::uint8_t* p) {
@@ -192,6 +204,7 @@ PixelRoutines make_wide() {
   r.alpha[2 * kNormal] = blend_alpha_const;
   r.alpha[2 * kNormal + 1] = as_row<blend_alpha>;
   simd_modes::install_vector_modes<Avx2>(r);  // in place of the SSE2 forms
+  layer_rows::install_layer_rows<Avx2, blend_const>(r);
   return r;
 }
 

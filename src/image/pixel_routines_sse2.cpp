@@ -14,6 +14,7 @@
 
 #define MIRETA_SIMD_FN
 #include "image/blend_modes_simd.h"
+#include "image/layer_rows_simd.h"
 
 namespace mireta::image {
 namespace {
@@ -62,6 +63,18 @@ struct Sse2 {
   static bool alphas_zero(R s) {
     const R a = _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF;
+  }
+  // 32-bit lanes: table[blue byte] of each pixel.
+  static R lookup_blue(const std::int32_t* table, const std::uint8_t* pixels) {
+    return _mm_set_epi32(table[pixels[12]], table[pixels[8]], table[pixels[4]], table[pixels[0]]);
+  }
+  static R set32(int v) { return _mm_set1_epi32(v); }
+  static R cmpgt32(R a, R b) { return _mm_cmpgt_epi32(a, b); }
+  static R slli32_16(R a) { return _mm_slli_epi32(a, 16); }
+  static R unpacklo32(R a, R b) { return _mm_unpacklo_epi32(a, b); }
+  static R unpackhi32(R a, R b) { return _mm_unpackhi_epi32(a, b); }
+  static bool none(R a) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())) == 0xFFFF;
   }
 };
 
@@ -255,6 +268,7 @@ PixelRoutines make_packed() {
           as_row<multiply_bytes>, as_row<screen_bytes>, as_row<lighten_bytes>, as_row<darken_bytes>,
           as_row<linear_burn_bytes>, as_row<linear_light_bytes>});
   simd_modes::install_vector_modes<Sse2>(r);
+  layer_rows::install_layer_rows<Sse2, blend_const>(r);
   return r;
 }
 

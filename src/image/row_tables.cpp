@@ -126,6 +126,7 @@ void add_alpha(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
 
 void fill_shared_routines(PixelRoutines& r, const MemberRows& members) {
   r.blend_masked = blend_masked;
+  r.transition = generic::transition;
   r.add_alpha = add_alpha;
   r.add_alpha_const = alpha_weighted<kAdd>;
   r.screen_const = plain_weighted<kScreen>;

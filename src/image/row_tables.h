@@ -91,6 +91,19 @@ inline void blend_masked(std::uint8_t* dst, const std::uint8_t* src, const std::
   }
 }
 
+inline void transition(std::uint8_t* dst, const std::uint8_t* from, const std::uint8_t* to,
+                       const std::uint8_t* mask, const std::int32_t* table, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 4) {
+    const std::int32_t a = table[mask[i]];
+    if (a > 1) {
+      for (int c = 0; c < 4; ++c)
+        dst[i + c] = formulas::u8(to[i + c] - ((a * (to[i + c] - from[i + c])) >> 8));
+    } else {
+      std::memmove(dst + i, to + i, 4);
+    }
+  }
+}
+
 }  // namespace generic
 
 // Expects the set's own primitives filled; adds the shared ones and the tables.

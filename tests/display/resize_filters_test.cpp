@@ -3,6 +3,7 @@
 // do not change a byte.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -119,6 +120,49 @@ TEST(ResizeFilters, WorkersGiveTheSameBytes) {
       const image::PixelImage a = resized(src, w, h, mode);
       const image::PixelImage b = resized(src, w, h, mode, &two);
       EXPECT_EQ(a.pixels, b.pixels) << mode;
+    }
+}
+
+// Both Lanczos passes of the packed set against the plain set, over widths
+// and heights that enlarge and shrink, with odd and even tap counts and rows
+// that end inside a vector.
+TEST(ResizeFilters, PackedLanczosGivesThePlainBytes) {
+  ASSERT_TRUE(lanczos_table(37, 80).packed);
+  ASSERT_TRUE(lanczos_table(80, 13).packed);
+  std::uint32_t seed = 10;
+  for (const std::int32_t from : {1, 2, 5, 17, 67})
+    for (const std::int32_t to : {1, 3, 8, 9, 33, 67, 130}) {
+      const image::PixelImage src = picture(from, 2 + from % 7, ++seed);
+      for (const std::int32_t h : {1, 6, 19}) {
+        image::PixelImage want = picture(to, h, 0);
+        scale_lanczos(want, src, nullptr, plain_lanczos_rows());
+        for (const LanczosRows* rows : {&packed_lanczos_rows(), wide_lanczos_rows()}) {
+          if (rows == nullptr) continue;
+          image::PixelImage got = picture(to, h, 0);
+          scale_lanczos(got, src, nullptr, *rows);
+          ASSERT_EQ(want.pixels, got.pixels)
+              << rows->name << " " << from << " -> " << to << "x" << h;
+        }
+      }
+    }
+}
+
+// The packed bicubic row against the plain one: every source rectangle
+// here also puts taps past the buffer's ends and outside the source.
+TEST(ResizeFilters, PackedBicubicGivesThePlainBytes) {
+  std::uint32_t seed = 40;
+  for (const auto& [sw, sh] : {std::pair{1, 1}, std::pair{2, 3}, std::pair{7, 5}, std::pair{33, 9}})
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{5, 4}, std::pair{67, 13}}) {
+      const image::PixelImage src = picture(sw, sh, ++seed);
+      for (const auto& [x0, y0, x1, y1] : {std::array<std::int64_t, 4>{0, 0, sw - 1, sh - 1},
+                                           {1, 1, sw + 2, sh},
+                                           {-2, 0, sw, sh + 3}}) {
+        image::PixelImage a = picture(w, h, 0), b = picture(w, h, 0);
+        scale_bicubic(a, src, x0, y0, x1, y1, nullptr, plain_bicubic_rows());
+        scale_bicubic(b, src, x0, y0, x1, y1, nullptr, packed_bicubic_rows());
+        ASSERT_EQ(a.pixels, b.pixels)
+            << sw << "x" << sh << " -> " << w << "x" << h << " from " << x0;
+      }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/blend_tables.h"
+#include "image/layer_operations.h"
 #include "image/pixel_routines.h"
 
 namespace mireta::image {
@@ -193,6 +194,8 @@ TEST_P(PackedSet, EveryRoutineGivesThePlainBytes) {
     mask_table[i] = (i * 257) >> 8;
     wild_table[i] = i % 61 == 0 ? 300 + i : 2 * i - 200;
   }
+  const std::array<std::int32_t, 256> soft_table = transition_weights(100, 64);
+  const std::array<std::int32_t, 256> hard_table = transition_weights(77, 256);
   std::mt19937 rng(7);
   const int opacities[] = {0, 1, 77, 127, 128, 129, 200, 255, 256};
   for (std::size_t pixels = 1; pixels <= 67; ++pixels) {
@@ -235,6 +238,37 @@ TEST_P(PackedSet, EveryRoutineGivesThePlainBytes) {
           r.mask_alpha[e](d, s, m, mask_table.data(), n);
         });
     }
+    // Transition tables: the ramp, entries beyond 256, soft and hard ones.
+    int t = 0;
+    for (const std::int32_t* table : {static_cast<const std::int32_t*>(mask_table.data()),
+                                      static_cast<const std::int32_t*>(wild_table.data()),
+                                      soft_table.data(), hard_table.data()}) {
+      ++t;
+      check("transition", t, [&](const PixelRoutines& r, std::uint8_t* d) {
+        r.transition(d, s, m, m + 4, table, n);
+      });
+      // In place on either picture, and shifted onto the mask by a pixel.
+      check("transition into from", t,
+            [&](const PixelRoutines& r, std::uint8_t* d) { r.transition(d, d, s, m, table, n); });
+      check("transition into to", t,
+            [&](const PixelRoutines& r, std::uint8_t* d) { r.transition(d, s, d, m, table, n); });
+      check("transition over its mask", t, [&](const PixelRoutines& r, std::uint8_t* d) {
+        r.transition(d + 4, s, m, d, table, n - 4);
+      });
+    }
+    for (int a : opacities) {
+      check("crossfade in place", a,
+            [&](const PixelRoutines& r, std::uint8_t* d) { r.crossfade(d, d, s, a, n); });
+      check("crossfade onto its second source", a,
+            [&](const PixelRoutines& r, std::uint8_t* d) { r.crossfade(d, m, d, a, n); });
+      check("crossfade shifted", a,
+            [&](const PixelRoutines& r, std::uint8_t* d) { r.crossfade(d + 4, d, s, a, n - 4); });
+      check("over_alpha_faded shifted", a, [&](const PixelRoutines& r, std::uint8_t* d) {
+        r.over_alpha_faded(d, d + 4, a, n - 4);
+      });
+    }
+    check("over_alpha in place", 0,
+          [&](const PixelRoutines& r, std::uint8_t* d) { r.over_alpha(d, d, n); });
     check("fill_pixels", 0,
           [&](const PixelRoutines& r, std::uint8_t* d) { r.fill_pixels(d, n, 0x12345678); });
     check("fill_bytes", 0,
@@ -273,6 +307,30 @@ TEST_P(PackedSet, EveryModeGivesThePlainBytesForEveryPair) {
               << int(d[i]) << " s " << int(s[i]) << " byte " << i % 4;
       }
     }
+  }
+}
+
+// The faded "over" divides per pixel: every pair of alphas, at the
+// destination opacities where the rounding differs.
+TEST_P(PackedSet, OverAlphaFadedGivesThePlainBytesForEveryAlphaPair) {
+  const PixelRoutines& plain = plain_routines();
+  const PixelRoutines& packed = *GetParam();
+  constexpr std::size_t kPairs = 65536;
+  Pixels d(4 * kPairs), s(4 * kPairs);
+  for (std::size_t i = 0; i < kPairs; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      d[4 * i + c] = static_cast<std::uint8_t>(i * (c + 3));
+      s[4 * i + c] = static_cast<std::uint8_t>(i * (c + 5) >> 3);
+    }
+    d[4 * i + 3] = static_cast<std::uint8_t>(i);
+    s[4 * i + 3] = static_cast<std::uint8_t>(i >> 8);
+  }
+  for (int a : {256, 255, 128, 1, 0}) {
+    Pixels x = d, y = d;
+    plain.over_alpha_faded(x.data(), s.data(), a, x.size());
+    packed.over_alpha_faded(y.data(), s.data(), a, y.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+      ASSERT_EQ(int(x[i]), int(y[i])) << "opacity " << a << " pixel " << i / 4;
   }
 }
 

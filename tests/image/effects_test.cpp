@@ -173,6 +173,37 @@ TEST(PictureEffects, RunningSumBlursEqualTheDirectSums) {
     }
 }
 
+// The vector passes against the plain ones, in every pass shape, over
+// widths that end inside a vector step; bytes a pass does not average
+// must stay as they were in the result picture. Split into single rows and
+// bands of columns, run last first, they give the same bytes again.
+TEST(PictureEffects, VectorBlurPassesGiveThePlainBytes) {
+  const RowSplitter backwards = [](std::int32_t count, const RowRangeFn& run) {
+    for (std::int32_t i = count - 1; i >= 0; --i) run(i, i + 1);
+  };
+  std::uint32_t seed = 300;
+  for (const std::int32_t w : {1, 3, 4, 5, 16, 17, 67, 130})
+    for (const std::int32_t h : {1, 2, 9}) {
+      const PixelImage src = picture(w + 2, h + 1, ++seed, true);
+      const EffectArea a{1, 1, w, h};
+      for (int form = 0; form < 3 * 3 * 2; ++form)
+        for (const std::int32_t r : {1, 2, 40}) {
+          BlurShape shape{r, form % 3 != 1, form % 3 != 0, false, false, form / 9 == 1};
+          shape.all_bytes = form / 3 % 3 == 1;
+          shape.shadow = form / 3 % 3 == 2;
+          PixelImage plain = picture(w, h, seed + 1, true), vector = picture(w, h, seed + 1, true);
+          shape.vector = false;
+          box_blur(src, a, plain, shape);
+          shape.vector = true;
+          box_blur(src, a, vector, shape);
+          ASSERT_EQ(plain.pixels, vector.pixels) << w << "x" << h << " form " << form << " r " << r;
+          PixelImage split = picture(w, h, seed + 1, true);
+          box_blur(src, a, split, shape, &backwards);
+          ASSERT_EQ(plain.pixels, split.pixels) << "split " << w << "x" << h << " form " << form;
+        }
+    }
+}
+
 TEST(PictureEffects, MirrorAndFlipMoveWholePixels) {
   const PixelImage src = picture(5, 4, 11);
   const PixelImage m = run(EffectCode::kMirror, src, 0, {1, 1, 3, 2});

@@ -118,11 +118,11 @@ TEST(Transitions, CrossfadeAndMaskReadOnlyInsideEveryLayer) {
   crossfade_layers(pr, s.layer, d1.layer, out.layer, 0, 0, -1);
   EXPECT_EQ(out.at(1, 1), s.at(1, 1));
   // Mask transition: 0 copies S, 255 and above copy D1, inside all four.
-  mask_transition(s.layer, d1.layer, mask.layer, out.layer, 1, 1, 0, 0);
+  mask_transition(pr, s.layer, d1.layer, mask.layer, out.layer, 1, 1, 0, 0);
   EXPECT_EQ(out.at(1, 1), s.at(0, 0));
   EXPECT_EQ(out.at(2, 2), s.at(1, 1));
   EXPECT_EQ(out.at(3, 2), before.at(3, 2)) << "beyond the mask";
-  mask_transition(s.layer, d1.layer, mask.layer, out.layer, 1, 1, 1000, 0);
+  mask_transition(pr, s.layer, d1.layer, mask.layer, out.layer, 1, 1, 1000, 0);
   EXPECT_EQ(out.at(2, 2), d1.at(1, 1));
 }
 
@@ -139,12 +139,50 @@ TEST(Transitions, MaskWeightsFollowProgressAndSoftness) {
   const auto huge = transition_weights(3, INT64_MAX);
   EXPECT_LE(huge[10], 256);
 
+  const PixelRoutines& pr = plain_routines();
   Leaf s(2, 1, 1), d1(2, 1, 2), mask(2, 1, 3), out(2, 1, 4);
   mask.layer.image.pixels[0] = 200;  // blue byte of pixel 0: weight 256
   mask.layer.image.pixels[4] = 10;   // pixel 1: weight 0
-  mask_transition(s.layer, d1.layer, mask.layer, out.layer, 0, 0, 100, 256);
+  mask_transition(pr, s.layer, d1.layer, mask.layer, out.layer, 0, 0, 100, 256);
   EXPECT_EQ(out.at(0, 0), s.at(0, 0));
   EXPECT_EQ(out.at(1, 0), d1.at(1, 0));
+}
+
+// A splitter that runs one row at a time, last row first: any pass whose
+// rows depend on each other's order gives other bytes with it.
+const RowSplitter kBackwards = [](std::int32_t count, const RowRangeFn& run) {
+  for (std::int32_t i = count - 1; i >= 0; --i) run(i, i + 1);
+};
+
+TEST(Transitions, SplitRowsGiveTheSameBytes) {
+  const PixelRoutines& pr = select_pixel_routines(false, true);
+  using Op = void (*)(const PixelRoutines&, Layer& s, Layer& d1, Layer& mask, Layer& out,
+                      std::int64_t x, const RowSplitter*);
+  const Op ops[] = {
+      [](const PixelRoutines& r, Layer& s, Layer& d1, Layer&, Layer& out, std::int64_t x,
+         const RowSplitter* split) { crossfade_layers(r, s, d1, out, x, x, 100, split); },
+      [](const PixelRoutines& r, Layer& s, Layer& d1, Layer& mask, Layer& out, std::int64_t x,
+         const RowSplitter* split) { mask_transition(r, s, d1, mask, out, x, x, 90, 40, split); },
+      [](const PixelRoutines& r, Layer& s, Layer&, Layer&, Layer& out, std::int64_t x,
+         const RowSplitter* split) { draw_over(r, s, out, x, x, split); },
+      [](const PixelRoutines& r, Layer& s, Layer&, Layer&, Layer& out, std::int64_t x,
+         const RowSplitter* split) { draw_over_faded(r, s, out, x, x, split); },
+  };
+  for (const Op op : ops) {
+    // Separate pictures: split; the output is also S (read one row up and
+    // left of where it is written): kept in order.
+    for (const bool onto_source : {false, true}) {
+      Leaf s1(21, 9, 1), d1(21, 9, 2), mask(21, 9, 3), out1(21, 9, 4);
+      Leaf s2(21, 9, 1), out2(21, 9, 4);
+      s1.layer.opacity = s2.layer.opacity = 256;
+      out1.layer.opacity = out2.layer.opacity = 200;
+      Layer& o1 = onto_source ? s1.layer : out1.layer;
+      Layer& o2 = onto_source ? s2.layer : out2.layer;
+      op(pr, s1.layer, d1.layer, mask.layer, o1, 1, nullptr);
+      op(pr, s2.layer, d1.layer, mask.layer, o2, 1, &kBackwards);
+      EXPECT_EQ(o1.image.pixels, o2.image.pixels) << "onto the source: " << onto_source;
+    }
+  }
 }
 
 TEST(CutOuts, CompareWholePixels) {
