@@ -44,36 +44,22 @@ ObjectNode* find_occluder(ObjectNode& node, const Rect64& area) {
   return nullptr;
 }
 
-void clear_area(Layer& l, const Rect64& r) {
-  const auto bytes = static_cast<std::size_t>(r.x1 - r.x0 + 1) * 4;
-  for (std::int64_t y = r.y0; y <= r.y1; ++y) {
-    std::fill_n(l.image.row(static_cast<std::int32_t>(y)) + 4 * r.x0, bytes, std::uint8_t{0});
-  }
-}
-
-// Row jobs smaller than this run on the calling thread: handing a job to the
-// workers and waiting for them costs 4-10 us on an idle 2-core machine and
-// 35-75 us when the cores are busy, while an alpha blend costs about 0.4-0.6
-// ns per pixel. Measured with the dispatch benchmark's square blends, inline
-// against 2 workers: in a quiet run 96x96 took 5.5 us inline and 6.9 us
-// split, 192x192 23 us inline and 17 us split (crossing near 15,000 pixels);
-// in a busy run splitting lost even at 256x256 (28.8 against 31.5 us).
-// Below 128x128 splitting lost in every run.
+// Draw jobs smaller than this (the pixels of all of a set's draws) run on
+// the calling thread: handing a job to the workers and waiting for them costs 4-10 us on an idle
+// 2-core machine and 35-75 us when the cores are busy, while an alpha blend costs about 0.4-0.6 ns
+// per pixel. Measured with the dispatch benchmark's square blends, inline against 2 workers: in a
+// quiet run 96x96 took 5.5 us inline and 6.9 us split, 192x192 23 us inline and 17 us split
+// (crossing near 15,000 pixels); in a busy run splitting lost even at 256x256 (28.8 against 31.5
+// us). Below 128x128 splitting lost in every run.
 constexpr std::int64_t kInlinePixels = 16384;
-// Rows are handed out at least this many bytes at a time, so that narrow
-// layers do not pay a claim per row.
+// Rows are handed out at least this many bytes at a time (and never less
+// than a band), so that narrow areas do not pay a claim per row.
 constexpr std::int64_t kChunkBytes = 8192;
 
-template <typename Job>
-void run_blend(WorkerPool& pool, std::int32_t width, std::int32_t height, const Job& job) {
-  if (std::int64_t{width} * height < kInlinePixels) {
-    if (height > 0) job(0u, RowRange{0, height});
-    return;
-  }
-  const std::int64_t row_bytes = std::max<std::int64_t>(4, std::int64_t{width} * 4);
-  pool.run_job(0, height, job,
-               static_cast<std::int32_t>((kChunkBytes + row_bytes - 1) / row_bytes));
-}
+// A set's draws are run a band of target rows at a time: a band of about
+// this many bytes stays in the first-level cache while every child is drawn
+// over it, instead of each child reading the whole area back from memory.
+constexpr std::int64_t kBandBytes = 32768;
 
 bool skipped(const Layer& l, const Rect64& r) {
   if (!l.visible || l.opacity == 0) return true;
@@ -134,15 +120,34 @@ int Compositor::compose_layer_set(ObjectNode& node, bool nested) {
     widen(self->present_rect, area);
   }
   ObjectNode* start = find_occluder(node, area);
-  if (start == nullptr) {
-    clear_area(*self, area);
+  draws_.clear();
+  tables_.clear();
+  if (start == nullptr) {  // nothing hides the area: it starts clear
+    Draw clear;
+    clear.g = {0,
+               0,
+               static_cast<std::int32_t>(area.x0),
+               static_cast<std::int32_t>(area.y0),
+               static_cast<std::int32_t>(area.x1 - area.x0 + 1),
+               static_cast<std::int32_t>(area.y1 - area.y0 + 1)};
+    draws_.push_back(clear);
     start = node.first_child;
   }
   for (ObjectNode* c = start; c != nullptr; c = c->next) {
     if (c->layer == nullptr) continue;
-    if (c->is_group && compose_layer_set(*c, true) != 0) return -1;
-    if (draw_child(*self, *c, area) != 0) return -1;
+    if (c->is_group) {
+      // What is gathered so far is drawn before the nested set changes its
+      // picture (it may be another child's mask), and the nested set uses
+      // the same lists.
+      run_draws(*self);
+      if (compose_layer_set(*c, true) != 0) return -1;
+    }
+    if (draw_child(*c, area) != 0) {
+      run_draws(*self);  // the children before the failing one are drawn
+      return -1;
+    }
   }
+  run_draws(*self);
   return 0;
 }
 
@@ -159,7 +164,7 @@ bool Compositor::resolve_mask(ObjectNode& child, Layer*& mask, bool& failed) {
   return true;
 }
 
-int Compositor::draw_child(Layer& target, ObjectNode& child, const Rect64& area) {
+int Compositor::draw_child(ObjectNode& child, const Rect64& area) {
   Layer& l = *child.layer;
   if (skipped(l, area)) return 0;
   const std::int64_t dst_x = std::max(l.x, area.x0), dst_y = std::max(l.y, area.y0);
@@ -183,43 +188,84 @@ int Compositor::draw_child(Layer& target, ObjectNode& child, const Rect64& area)
         return -1;
       }
       if (!has_pixels(*mask)) mask = nullptr;  // a mask without a picture masks nothing
-      if (mask != nullptr)
-        mask_table_ = build_mask_table(l.mask_threshold, l.mask_softness, l.opacity);
     } else {
       mask = nullptr;
     }
-    blend_rows(target, l, mask, g);
+    const bool alpha = l.image.per_pixel_alpha != 0;
+    Draw d;
+    d.child = &l;
+    d.opacity = l.opacity;
+    d.g = g;
+    if (mask != nullptr) {
+      d.mask = mask;
+      d.masked = routines_.masked_row(alpha ? image::RowTable::kMaskAlpha : image::RowTable::kMask,
+                                      l.blend_mode, l.opacity);
+      d.table = tables_.size();
+      tables_.push_back(build_mask_table(l.mask_threshold, l.mask_softness, l.opacity));
+    } else {
+      d.row = routines_.row(alpha ? image::RowTable::kAlpha : image::RowTable::kPlain, l.blend_mode,
+                            l.opacity);
+    }
+    draws_.push_back(d);
   }
   l.drawn = 1;
   return 0;
 }
 
-void Compositor::blend_rows(Layer& target, Layer& child, Layer* mask, const Geometry& g) {
-  const bool alpha = child.image.per_pixel_alpha != 0;
+void Compositor::draw_row(Layer& target, const Draw& d, std::int32_t y) const {
+  const Geometry& g = d.g;
+  std::uint8_t* out = target.image.row(y) + std::size_t{4} * static_cast<std::size_t>(g.dst_x);
   const auto bytes = static_cast<std::size_t>(g.span_w) * 4;
-  const std::size_t col = std::size_t{4} * static_cast<std::size_t>(g.src_x);
-  const std::size_t dcol = std::size_t{4} * static_cast<std::size_t>(g.dst_x);
-  if (mask != nullptr) {
-    const image::MaskRowFn fn =
-        routines_.masked_row(alpha ? image::RowTable::kMaskAlpha : image::RowTable::kMask,
-                             child.blend_mode, child.opacity);
-    const std::int32_t* table = mask_table_.data();
-    run_blend(pool_, g.span_w, g.span_h, [&](unsigned, RowRange rows) {
-      for (std::int32_t r = rows.begin; r < rows.end; ++r) {
-        fn(target.image.row(g.dst_y + r) + dcol, child.image.row(g.src_y + r) + col,
-           mask->image.row(g.src_y + r) + col, table, bytes);
-      }
-    });
+  if (d.child == nullptr) {
+    std::fill_n(out, bytes, std::uint8_t{0});
     return;
   }
-  const image::RowFn fn = routines_.row(alpha ? image::RowTable::kAlpha : image::RowTable::kPlain,
-                                        child.blend_mode, child.opacity);
-  const int opacity = child.opacity;
-  run_blend(pool_, g.span_w, g.span_h, [&](unsigned, RowRange rows) {
-    for (std::int32_t r = rows.begin; r < rows.end; ++r) {
-      fn(target.image.row(g.dst_y + r) + dcol, child.image.row(g.src_y + r) + col, opacity, bytes);
+  const std::int32_t r = g.src_y + (y - g.dst_y);
+  const std::size_t col = std::size_t{4} * static_cast<std::size_t>(g.src_x);
+  if (d.mask != nullptr) {
+    d.masked(out, d.child->image.row(r) + col, d.mask->image.row(r) + col, tables_[d.table].data(),
+             bytes);
+  } else {
+    d.row(out, d.child->image.row(r) + col, d.opacity, bytes);
+  }
+}
+
+void Compositor::run_draws(Layer& target) {
+  if (draws_.empty()) return;
+  std::int32_t top = draws_.front().g.dst_y, bottom = top;
+  std::int64_t pixels = 0, widest = 1;
+  for (const Draw& d : draws_) {
+    top = std::min(top, d.g.dst_y);
+    bottom = std::max(bottom, d.g.dst_y + d.g.span_h);
+    pixels += std::int64_t{d.g.span_w} * d.g.span_h;
+    widest = std::max<std::int64_t>(widest, d.g.span_w);
+  }
+  const std::int64_t row_bytes = 4 * widest;
+  const auto band = static_cast<std::int32_t>(std::max<std::int64_t>(1, kBandBytes / row_bytes));
+  struct Pass {
+    const Compositor* self;
+    Layer* target;
+    std::int32_t band;
+  } const pass{this, &target, band};
+  // One captured reference: the job is held without an allocation.
+  const RowJob job = [&pass](unsigned, RowRange rows) {
+    for (std::int32_t b = rows.begin; b < rows.end; b += pass.band) {
+      const std::int32_t b_end = std::min(rows.end, b + pass.band);
+      for (const Draw& d : pass.self->draws_) {
+        const std::int32_t y_end = std::min(b_end, d.g.dst_y + d.g.span_h);
+        for (std::int32_t y = std::max(b, d.g.dst_y); y < y_end; ++y)
+          pass.self->draw_row(*pass.target, d, y);
+      }
     }
-  });
+  };
+  if (pixels < kInlinePixels) {
+    job(0, RowRange{top, bottom});
+  } else {
+    const auto chunk = std::max<std::int64_t>(band, (kChunkBytes + row_bytes - 1) / row_bytes);
+    pool_.run_job(top, bottom, job, static_cast<std::int32_t>(chunk));
+  }
+  draws_.clear();
+  tables_.clear();
 }
 
 }  // namespace mireta::display
