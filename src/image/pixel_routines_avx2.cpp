@@ -101,10 +101,6 @@ inline std::size_t vector_end(std::size_t n) {
   return n & ~std::size_t{31};
 }
 
-MIRETA_AVX2 inline __m256i spread_alpha(__m256i wide) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, 0xFF), 0xFF);
-}
-
 // (d * (256 - w) + s * (w + 1)) >> 8 = (256 d + s + (s - d) * w) >> 8 on 16-bit
 // lanes: the true sum lies in 0-65535, so arithmetic modulo 2^16 is exact.
 MIRETA_AVX2 inline __m256i weighted(__m256i d, __m256i s, __m256i w) {
@@ -121,11 +117,21 @@ MIRETA_AVX2 inline __m256i high_words(__m256i v) {
   return _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
 }
 
-MIRETA_AVX2 inline __m256i alpha_words(__m256i d, __m256i s) {
-  return weighted(d, s, spread_alpha(s));
+// The alpha byte of each pixel in the low (high) 8 bytes of each 128-bit
+// half of the source, as the words of that pixel after low_words
+// (high_words): one shuffle in place of unpacking and spreading.
+MIRETA_AVX2 inline __m256i low_alphas(__m256i s) {
+  return _mm256_shuffle_epi8(
+      s, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                          -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
 }
-MIRETA_AVX2 inline __m256i alpha_const_words(__m256i d, __m256i s, __m256i va) {
-  return weighted(d, s, _mm256_srli_epi16(_mm256_mullo_epi16(va, spread_alpha(s)), 8));
+MIRETA_AVX2 inline __m256i high_alphas(__m256i s) {
+  return _mm256_shuffle_epi8(
+      s, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
+                          11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+}
+MIRETA_AVX2 inline __m256i alpha_const_weights(__m256i alphas, __m256i va) {
+  return _mm256_srli_epi16(_mm256_mullo_epi16(va, alphas), 8);
 }
 // base + (((other - base) * w) >> 8)
 MIRETA_AVX2 inline __m256i toward_words(__m256i base, __m256i other, __m256i w) {
@@ -144,8 +150,8 @@ MIRETA_AVX2 void blend_alpha(std::uint8_t* dst, const std::uint8_t* src, std::si
     }
     if (_mm256_testz_si256(s, alpha_bytes)) continue;  // w = 0 leaves the destination
     const __m256i d = load(dst + i);
-    store(dst + i, _mm256_packus_epi16(alpha_words(low_words(d), low_words(s)),
-                                       alpha_words(high_words(d), high_words(s))));
+    store(dst + i, _mm256_packus_epi16(weighted(low_words(d), low_words(s), low_alphas(s)),
+                                       weighted(high_words(d), high_words(s), high_alphas(s))));
   }
   for (; i < n; i += 4) blend_alpha_px(dst + i, src + i);
 }
@@ -159,15 +165,24 @@ MIRETA_AVX2 void blend_alpha_const(std::uint8_t* dst, const std::uint8_t* src, i
     const __m256i s = load(src + i);
     if (_mm256_testz_si256(s, alpha_bytes)) continue;  // w = 0 leaves the destination
     const __m256i d = load(dst + i);
-    store(dst + i, _mm256_packus_epi16(alpha_const_words(low_words(d), low_words(s), va),
-                                       alpha_const_words(high_words(d), high_words(s), va)));
+    store(dst + i,
+          _mm256_packus_epi16(
+              weighted(low_words(d), low_words(s), alpha_const_weights(low_alphas(s), va)),
+              weighted(high_words(d), high_words(s), alpha_const_weights(high_alphas(s), va))));
   }
   for (; i < n; i += 4) blend_alpha_const_px(dst + i, src + i, a);
 }
 
 MIRETA_AVX2 void blend_const(std::uint8_t* dst, const std::uint8_t* src, int a, std::size_t n) {
   std::size_t i = 0;
-  if (a != 128) {
+  if (a == 128) {  // (d >> 1) + (s >> 1) in each byte
+    const __m256i low7 = _mm256_set1_epi8(0x7F);
+    for (; i < vector_end(n); i += 32) {
+      const __m256i d = _mm256_and_si256(_mm256_srli_epi16(load(dst + i), 1), low7);
+      const __m256i s = _mm256_and_si256(_mm256_srli_epi16(load(src + i), 1), low7);
+      store(dst + i, _mm256_add_epi8(d, s));
+    }
+  } else {
     const bool low = a < 128;
     const __m256i w = _mm256_set1_epi16(static_cast<short>(low ? a : 256 - a));
     for (; i < vector_end(n); i += 32) {
@@ -177,7 +192,7 @@ MIRETA_AVX2 void blend_const(std::uint8_t* dst, const std::uint8_t* src, int a, 
                                          toward_words(high_words(base), high_words(other), w)));
     }
   }
-  // a = 128 and the remainder: the SSE2 routine finishes the row.
+  // The SSE2 routine finishes the row.
   packed_routines().blend_const(dst + i, src + i, a, n - i);
 }
 
