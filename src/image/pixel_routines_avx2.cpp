@@ -139,20 +139,36 @@ MIRETA_AVX2 inline __m256i toward_words(__m256i base, __m256i other, __m256i w) 
   return _mm256_add_epi16(base, _mm256_srai_epi16(_mm256_mullo_epi16(diff, w), 8));
 }
 
+// Eight pixels: opaque ones give the source exactly (w = 255), clear ones
+// leave the destination (w = 0).
+MIRETA_AVX2 inline void blend_alpha_block(std::uint8_t* dst, __m256i s, __m256i alpha_bytes) {
+  if (_mm256_testc_si256(s, alpha_bytes)) {
+    store(dst, s);
+    return;
+  }
+  if (_mm256_testz_si256(s, alpha_bytes)) return;
+  const __m256i d = load(dst);
+  store(dst, _mm256_packus_epi16(weighted(low_words(d), low_words(s), low_alphas(s)),
+                                 weighted(high_words(d), high_words(s), high_alphas(s))));
+}
+
 MIRETA_AVX2 void blend_alpha(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
   const __m256i alpha_bytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   std::size_t i = 0;
-  for (; i < vector_end(n); i += 32) {
-    const __m256i s = load(src + i);
-    if (_mm256_testc_si256(s, alpha_bytes)) {
-      store(dst + i, s);  // w = 255 gives the source exactly
+  // Sixteen pixels at a time are tested together first: runs of clear or
+  // opaque pixels take one branch per two blocks.
+  for (; i + 64 <= n; i += 64) {
+    const __m256i s0 = load(src + i), s1 = load(src + i + 32);
+    if (_mm256_testz_si256(_mm256_or_si256(s0, s1), alpha_bytes)) continue;
+    if (_mm256_testc_si256(_mm256_and_si256(s0, s1), alpha_bytes)) {
+      store(dst + i, s0);
+      store(dst + i + 32, s1);
       continue;
     }
-    if (_mm256_testz_si256(s, alpha_bytes)) continue;  // w = 0 leaves the destination
-    const __m256i d = load(dst + i);
-    store(dst + i, _mm256_packus_epi16(weighted(low_words(d), low_words(s), low_alphas(s)),
-                                       weighted(high_words(d), high_words(s), high_alphas(s))));
+    blend_alpha_block(dst + i, s0, alpha_bytes);
+    blend_alpha_block(dst + i + 32, s1, alpha_bytes);
   }
+  for (; i < vector_end(n); i += 32) blend_alpha_block(dst + i, load(src + i), alpha_bytes);
   for (; i < n; i += 4) blend_alpha_px(dst + i, src + i);
 }
 
