@@ -103,10 +103,20 @@ inline std::size_t vector_end(std::size_t n) {
 
 // (d * (256 - w) + s * (w + 1)) >> 8 = (256 d + s + (s - d) * w) >> 8 on 16-bit
 // lanes: the true sum lies in 0-65535, so arithmetic modulo 2^16 is exact.
-MIRETA_AVX2 inline __m256i weighted(__m256i d, __m256i s, __m256i w) {
-  const __m256i base = _mm256_add_epi16(_mm256_slli_epi16(d, 8), s);
-  return _mm256_srli_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(_mm256_sub_epi16(s, d), w)),
-                           8);
+// Interleaving the bytes of s and d gives the words 256 d + s at once; the
+// weights are those of the pixels in the low and the high 8 bytes of each
+// 128-bit half.
+MIRETA_AVX2 inline __m256i weighted_bytes(__m256i d, __m256i s, __m256i w_low, __m256i w_high) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i low = _mm256_add_epi16(
+      _mm256_unpacklo_epi8(s, d),
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z)),
+                         w_low));
+  const __m256i high = _mm256_add_epi16(
+      _mm256_unpackhi_epi8(s, d),
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z)),
+                         w_high));
+  return _mm256_packus_epi16(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8));
 }
 
 // Unpacking and packing both work within 128-bit lanes, so pixels keep their places.
@@ -148,8 +158,7 @@ MIRETA_AVX2 inline void blend_alpha_block(std::uint8_t* dst, __m256i s, __m256i 
   }
   if (_mm256_testz_si256(s, alpha_bytes)) return;
   const __m256i d = load(dst);
-  store(dst, _mm256_packus_epi16(weighted(low_words(d), low_words(s), low_alphas(s)),
-                                 weighted(high_words(d), high_words(s), high_alphas(s))));
+  store(dst, weighted_bytes(d, s, low_alphas(s), high_alphas(s)));
 }
 
 MIRETA_AVX2 void blend_alpha(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
@@ -181,10 +190,8 @@ MIRETA_AVX2 void blend_alpha_const(std::uint8_t* dst, const std::uint8_t* src, i
     const __m256i s = load(src + i);
     if (_mm256_testz_si256(s, alpha_bytes)) continue;  // w = 0 leaves the destination
     const __m256i d = load(dst + i);
-    store(dst + i,
-          _mm256_packus_epi16(
-              weighted(low_words(d), low_words(s), alpha_const_weights(low_alphas(s), va)),
-              weighted(high_words(d), high_words(s), alpha_const_weights(high_alphas(s), va))));
+    store(dst + i, weighted_bytes(d, s, alpha_const_weights(low_alphas(s), va),
+                                  alpha_const_weights(high_alphas(s), va)));
   }
   for (; i < n; i += 4) blend_alpha_const_px(dst + i, src + i, a);
 }
