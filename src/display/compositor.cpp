@@ -52,14 +52,16 @@ ObjectNode* find_occluder(ObjectNode& node, const Rect64& area) {
 // (crossing near 15,000 pixels); in a busy run splitting lost even at 256x256 (28.8 against 31.5
 // us). Below 128x128 splitting lost in every run.
 constexpr std::int64_t kInlinePixels = 16384;
-// Rows are handed out at least this many bytes at a time (and never less
-// than a band), so that narrow areas do not pay a claim per row.
+// Rows are handed out at least this many bytes at a time, so that narrow
+// areas do not pay a claim per row.
 constexpr std::int64_t kChunkBytes = 8192;
 
-// A set's draws are run a band of target rows at a time: a band of about
-// this many bytes stays in the first-level cache while every child is drawn
-// over it, instead of each child reading the whole area back from memory.
-constexpr std::int64_t kBandBytes = 32768;
+// A set's draws are run a band of target rows at a time: while every child
+// is drawn over a band, its rows stay in the second-level cache. Bands of
+// 32 KiB (to stay in the first level) were about 15% slower than drawing each
+// child over the whole area, as every band restarts the processor's
+// prefetching of each child's rows; bands of about 384 KiB were as fast.
+constexpr std::int64_t kBandBytes = 393216;
 
 bool skipped(const Layer& l, const Rect64& r) {
   if (!l.visible || l.opacity == 0) return true;
@@ -261,7 +263,7 @@ void Compositor::run_draws(Layer& target) {
   if (pixels < kInlinePixels) {
     job(0, RowRange{top, bottom});
   } else {
-    const auto chunk = std::max<std::int64_t>(band, (kChunkBytes + row_bytes - 1) / row_bytes);
+    const std::int64_t chunk = (kChunkBytes + row_bytes - 1) / row_bytes;
     pool_.run_job(top, bottom, job, static_cast<std::int32_t>(chunk));
   }
   draws_.clear();

@@ -227,21 +227,21 @@ TEST(Compose, DirtyRectangleIsClampedAndLimitsTheWork) {
   EXPECT_EQ(r.present_rect.x1, 1);
 }
 
-// A wide picture is composed a few rows at a time: children that begin and
-// end inside such a band, or above the picture, keep every row and its
+// A picture is composed a band of rows at a time: children that begin and
+// end inside a band, or above or below the picture, keep every row and its
 // source row, in their order.
 TEST(Compose, ChildrenStartingAndEndingMidBandKeepTheirRows) {
-  constexpr std::int32_t kW = 2048, kH = 23;
+  // 8 KiB rows: bands of a few dozen rows, whose edges the children cross.
+  constexpr std::int32_t kW = 2048, kH = 200;
   struct Child {
     std::int64_t x, y;
     std::int32_t w, h;
     bool alpha;
     std::int16_t opacity;
   };
-  const Child children[] = {{5, -3, 2000, 10, false, 256},
-                            {0, 6, kW, 9, true, 256},
-                            {100, 13, 1500, 30, false, 77},
-                            {-7, 21, 40, 1, true, 200}};
+  const Child children[] = {{5, -3, 2000, 50, false, 256},   {0, 45, kW, 9, true, 256},
+                            {100, 50, 1500, 170, false, 77}, {-7, 150, 40, 1, true, 200},
+                            {3, 95, 2045, 3, true, 200},     {0, 190, kW, 20, true, 256}};
   auto colour = [](std::size_t k, std::int32_t x, std::int32_t y) {
     const auto alpha = static_cast<std::uint32_t>(0x40 + 50 * k + 9 * static_cast<std::size_t>(y));
     const auto rgb = static_cast<std::uint32_t>(x * 7 + y * 13 + static_cast<int>(k));
@@ -260,7 +260,7 @@ TEST(Compose, ChildrenStartingAndEndingMidBandKeepTheirRows) {
       for (std::int32_t y = 0; y < c.h; ++y)
         for (std::int32_t x = 0; x < c.w; ++x) n.layer->image.set_pixel(x, y, colour(k, x, y));
     }
-    for (std::int32_t x = 0; x < kW; ++x) s.root_layer().image.set_pixel(x, 2, 0xDEADBEEFu);
+    for (std::int32_t x = 0; x < kW; ++x) s.root_layer().image.set_pixel(x, 60, 0xDEADBEEFu);
     s.mark_all();
     ASSERT_EQ(compositor.compose_layer_set(s.root(), false), 0);
     const image::PixelImage& out = s.root_layer().image;
