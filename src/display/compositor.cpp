@@ -56,13 +56,6 @@ constexpr std::int64_t kInlinePixels = 16384;
 // areas do not pay a claim per row.
 constexpr std::int64_t kChunkBytes = 8192;
 
-// A set's draws are run a band of target rows at a time: while every child
-// is drawn over a band, its rows stay in the second-level cache. Bands of
-// 32 KiB (to stay in the first level) were about 15% slower than drawing each
-// child over the whole area, as every band restarts the processor's
-// prefetching of each child's rows; bands of about 384 KiB were as fast.
-constexpr std::int64_t kBandBytes = 393216;
-
 bool skipped(const Layer& l, const Rect64& r) {
   if (!l.visible || l.opacity == 0) return true;
   if (!l.mask_name.empty() && l.mask_threshold == 0) return true;
@@ -214,22 +207,28 @@ int Compositor::draw_child(ObjectNode& child, const Rect64& area) {
   return 0;
 }
 
-void Compositor::draw_row(Layer& target, const Draw& d, std::int32_t y) const {
+void Compositor::draw_rows(Layer& target, const Draw& d, std::int32_t y0, std::int32_t y1) const {
   const Geometry& g = d.g;
-  std::uint8_t* out = target.image.row(y) + std::size_t{4} * static_cast<std::size_t>(g.dst_x);
   const auto bytes = static_cast<std::size_t>(g.span_w) * 4;
+  const std::size_t out_step = std::size_t{4} * static_cast<std::size_t>(target.width());
+  std::uint8_t* out = target.image.row(y0) + std::size_t{4} * static_cast<std::size_t>(g.dst_x);
   if (d.child == nullptr) {
-    std::fill_n(out, bytes, std::uint8_t{0});
+    for (std::int32_t y = y0; y < y1; ++y, out += out_step)
+      std::fill_n(out, bytes, std::uint8_t{0});
     return;
   }
-  const std::int32_t r = g.src_y + (y - g.dst_y);
+  const std::size_t in_step = std::size_t{4} * static_cast<std::size_t>(d.child->width());
   const std::size_t col = std::size_t{4} * static_cast<std::size_t>(g.src_x);
+  const std::uint8_t* in = d.child->image.row(g.src_y + (y0 - g.dst_y)) + col;
   if (d.mask != nullptr) {
-    d.masked(out, d.child->image.row(r) + col, d.mask->image.row(r) + col, tables_[d.table].data(),
-             bytes);
-  } else {
-    d.row(out, d.child->image.row(r) + col, d.opacity, bytes);
+    const std::uint8_t* m = d.mask->image.row(g.src_y + (y0 - g.dst_y)) + col;
+    const std::int32_t* table = tables_[d.table].data();
+    for (std::int32_t y = y0; y < y1; ++y, out += out_step, in += in_step, m += in_step)
+      d.masked(out, in, m, table, bytes);
+    return;
   }
+  for (std::int32_t y = y0; y < y1; ++y, out += out_step, in += in_step)
+    d.row(out, in, d.opacity, bytes);
 }
 
 void Compositor::run_draws(Layer& target) {
@@ -243,21 +242,18 @@ void Compositor::run_draws(Layer& target) {
     widest = std::max<std::int64_t>(widest, d.g.span_w);
   }
   const std::int64_t row_bytes = 4 * widest;
-  const auto band = static_cast<std::int32_t>(std::max<std::int64_t>(1, kBandBytes / row_bytes));
   struct Pass {
     const Compositor* self;
     Layer* target;
-    std::int32_t band;
-  } const pass{this, &target, band};
-  // One captured reference: the job is held without an allocation.
+  } const pass{this, &target};
+  // One captured reference: the job is held without an allocation. Each
+  // chunk of rows gets every draw in order, so its rows stay in the cache
+  // from one child to the next.
   const RowJob job = [&pass](unsigned, RowRange rows) {
-    for (std::int32_t b = rows.begin; b < rows.end; b += pass.band) {
-      const std::int32_t b_end = std::min(rows.end, b + pass.band);
-      for (const Draw& d : pass.self->draws_) {
-        const std::int32_t y_end = std::min(b_end, d.g.dst_y + d.g.span_h);
-        for (std::int32_t y = std::max(b, d.g.dst_y); y < y_end; ++y)
-          pass.self->draw_row(*pass.target, d, y);
-      }
+    for (const Draw& d : pass.self->draws_) {
+      const std::int32_t y0 = std::max(rows.begin, d.g.dst_y);
+      const std::int32_t y1 = std::min(rows.end, d.g.dst_y + d.g.span_h);
+      if (y0 < y1) pass.self->draw_rows(*pass.target, d, y0, y1);
     }
   };
   if (pixels < kInlinePixels) {

@@ -64,9 +64,9 @@ class Compositor {
     std::int32_t src_x, src_y, dst_x, dst_y, span_w, span_h;
   };
   // One child's rows to draw onto the set's picture, or (without a child)
-  // rows to clear. A set's draws are gathered and then run together, band
-  // by band of rows, so that the rows of the target stay in the cache from
-  // one child to the next and the workers are handed one job per set.
+  // rows to clear. A set's draws are gathered and then run together as one
+  // row job: the workers are handed one job per set instead of one per
+  // child.
   struct Draw {
     image::RowFn row = nullptr;
     image::MaskRowFn masked = nullptr;  // with `mask`
@@ -81,7 +81,8 @@ class Compositor {
   bool resolve_mask(image::ObjectNode& child, image::Layer*& mask, bool& failed);
   // Runs the gathered draws onto `target` in their order and forgets them.
   void run_draws(image::Layer& target);
-  void draw_row(image::Layer& target, const Draw& d, std::int32_t y) const;
+  // Target rows [y0, y1) of one draw.
+  void draw_rows(image::Layer& target, const Draw& d, std::int32_t y0, std::int32_t y1) const;
 
   const image::PixelRoutines& routines_;
   WorkerPool& pool_;

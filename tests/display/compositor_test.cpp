@@ -227,11 +227,10 @@ TEST(Compose, DirtyRectangleIsClampedAndLimitsTheWork) {
   EXPECT_EQ(r.present_rect.x1, 1);
 }
 
-// A picture is composed a band of rows at a time: children that begin and
-// end inside a band, or above or below the picture, keep every row and its
-// source row, in their order.
-TEST(Compose, ChildrenStartingAndEndingMidBandKeepTheirRows) {
-  // 8 KiB rows: bands of a few dozen rows, whose edges the children cross.
+// A set's rows are handed out in chunks, each drawn with every child:
+// children that begin and end inside a chunk, or above or below the
+// picture, keep every row and its source row, in their order.
+TEST(Compose, ChildrenStartingAndEndingInsideAChunkKeepTheirRows) {
   constexpr std::int32_t kW = 2048, kH = 200;
   struct Child {
     std::int64_t x, y;
