@@ -45,12 +45,14 @@ ObjectNode* find_occluder(ObjectNode& node, const Rect64& area) {
 }
 
 // Draw jobs smaller than this (the pixels of all of a set's draws) run on
-// the calling thread: handing a job to the workers and waiting for them costs 4-10 us on an idle
-// 2-core machine and 35-75 us when the cores are busy, while an alpha blend costs about 0.4-0.6 ns
-// per pixel. Measured with the dispatch benchmark's square blends, inline against 2 workers: in a
-// quiet run 96x96 took 5.5 us inline and 6.9 us split, 192x192 23 us inline and 17 us split
-// (crossing near 15,000 pixels); in a busy run splitting lost even at 256x256 (28.8 against 31.5
-// us). Below 128x128 splitting lost in every run.
+// the calling thread: handing a job to the workers and waiting for them
+// costs 4-10 us on an idle 2-core machine and 35-75 us when the cores are
+// busy, while an alpha blend costs about 0.4-0.6 ns per pixel. Measured with
+// the dispatch benchmark's square blends, inline against 2 workers: in a
+// quiet run 96x96 took 5.5 us inline and 6.9 us split, 192x192 23 us inline
+// and 17 us split (crossing near 15,000 pixels); in a busy run splitting
+// lost even at 256x256 (28.8 against 31.5 us). Below 128x128 splitting lost
+// in every run.
 constexpr std::int64_t kInlinePixels = 16384;
 // Rows are handed out at least this many bytes at a time, so that narrow
 // areas do not pay a claim per row.
@@ -131,10 +133,10 @@ int Compositor::compose_layer_set(ObjectNode& node, bool nested) {
   for (ObjectNode* c = start; c != nullptr; c = c->next) {
     if (c->layer == nullptr) continue;
     if (c->is_group) {
-      // What is gathered so far is drawn before the nested set changes its
-      // picture (it may be another child's mask), and the nested set uses
-      // the same lists.
-      run_draws(*self);
+      // What is gathered so far is drawn before a nested set changes its
+      // picture (it may be another child's mask); the nested set uses the
+      // same lists.
+      if (c->layer->dirty) run_draws(*self);
       if (compose_layer_set(*c, true) != 0) return -1;
     }
     if (draw_child(*c, area) != 0) {
