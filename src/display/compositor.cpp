@@ -44,36 +44,19 @@ ObjectNode* find_occluder(ObjectNode& node, const Rect64& area) {
   return nullptr;
 }
 
-void clear_area(Layer& l, const Rect64& r) {
-  const auto bytes = static_cast<std::size_t>(r.x1 - r.x0 + 1) * 4;
-  for (std::int64_t y = r.y0; y <= r.y1; ++y) {
-    std::fill_n(l.image.row(static_cast<std::int32_t>(y)) + 4 * r.x0, bytes, std::uint8_t{0});
-  }
-}
-
-// Row jobs smaller than this run on the calling thread: handing a job to the
-// workers and waiting for them costs 4-10 us on an idle 2-core machine and
-// 35-75 us when the cores are busy, while an alpha blend costs about 0.4-0.6
-// ns per pixel. Measured with the dispatch benchmark's square blends, inline
-// against 2 workers: in a quiet run 96x96 took 5.5 us inline and 6.9 us
-// split, 192x192 23 us inline and 17 us split (crossing near 15,000 pixels);
-// in a busy run splitting lost even at 256x256 (28.8 against 31.5 us).
-// Below 128x128 splitting lost in every run.
+// Draw jobs smaller than this (the pixels of all of a set's draws) run on
+// the calling thread: handing a job to the workers and waiting for them
+// costs 4-10 us on an idle 2-core machine and 35-75 us when the cores are
+// busy, while an alpha blend costs about 0.4-0.6 ns per pixel. Measured with
+// the dispatch benchmark's square blends, inline against 2 workers: in a
+// quiet run 96x96 took 5.5 us inline and 6.9 us split, 192x192 23 us inline
+// and 17 us split (crossing near 15,000 pixels); in a busy run splitting
+// lost even at 256x256 (28.8 against 31.5 us). Below 128x128 splitting lost
+// in every run.
 constexpr std::int64_t kInlinePixels = 16384;
 // Rows are handed out at least this many bytes at a time, so that narrow
-// layers do not pay a claim per row.
+// areas do not pay a claim per row.
 constexpr std::int64_t kChunkBytes = 8192;
-
-template <typename Job>
-void run_blend(WorkerPool& pool, std::int32_t width, std::int32_t height, const Job& job) {
-  if (std::int64_t{width} * height < kInlinePixels) {
-    if (height > 0) job(0u, RowRange{0, height});
-    return;
-  }
-  const std::int64_t row_bytes = std::max<std::int64_t>(4, std::int64_t{width} * 4);
-  pool.run_job(0, height, job,
-               static_cast<std::int32_t>((kChunkBytes + row_bytes - 1) / row_bytes));
-}
 
 bool skipped(const Layer& l, const Rect64& r) {
   if (!l.visible || l.opacity == 0) return true;
@@ -134,15 +117,34 @@ int Compositor::compose_layer_set(ObjectNode& node, bool nested) {
     widen(self->present_rect, area);
   }
   ObjectNode* start = find_occluder(node, area);
-  if (start == nullptr) {
-    clear_area(*self, area);
+  draws_.clear();
+  tables_.clear();
+  if (start == nullptr) {  // nothing hides the area: it starts clear
+    Draw clear;
+    clear.g = {0,
+               0,
+               static_cast<std::int32_t>(area.x0),
+               static_cast<std::int32_t>(area.y0),
+               static_cast<std::int32_t>(area.x1 - area.x0 + 1),
+               static_cast<std::int32_t>(area.y1 - area.y0 + 1)};
+    draws_.push_back(clear);
     start = node.first_child;
   }
   for (ObjectNode* c = start; c != nullptr; c = c->next) {
     if (c->layer == nullptr) continue;
-    if (c->is_group && compose_layer_set(*c, true) != 0) return -1;
-    if (draw_child(*self, *c, area) != 0) return -1;
+    if (c->is_group) {
+      // What is gathered so far is drawn before a nested set changes its
+      // picture (it may be another child's mask); the nested set uses the
+      // same lists.
+      if (c->layer->dirty) run_draws(*self);
+      if (compose_layer_set(*c, true) != 0) return -1;
+    }
+    if (draw_child(*c, area) != 0) {
+      run_draws(*self);  // the children before the failing one are drawn
+      return -1;
+    }
   }
+  run_draws(*self);
   return 0;
 }
 
@@ -159,7 +161,7 @@ bool Compositor::resolve_mask(ObjectNode& child, Layer*& mask, bool& failed) {
   return true;
 }
 
-int Compositor::draw_child(Layer& target, ObjectNode& child, const Rect64& area) {
+int Compositor::draw_child(ObjectNode& child, const Rect64& area) {
   Layer& l = *child.layer;
   if (skipped(l, area)) return 0;
   const std::int64_t dst_x = std::max(l.x, area.x0), dst_y = std::max(l.y, area.y0);
@@ -183,43 +185,87 @@ int Compositor::draw_child(Layer& target, ObjectNode& child, const Rect64& area)
         return -1;
       }
       if (!has_pixels(*mask)) mask = nullptr;  // a mask without a picture masks nothing
-      if (mask != nullptr)
-        mask_table_ = build_mask_table(l.mask_threshold, l.mask_softness, l.opacity);
     } else {
       mask = nullptr;
     }
-    blend_rows(target, l, mask, g);
+    const bool alpha = l.image.per_pixel_alpha != 0;
+    Draw d;
+    d.child = &l;
+    d.opacity = l.opacity;
+    d.g = g;
+    if (mask != nullptr) {
+      d.mask = mask;
+      d.masked = routines_.masked_row(alpha ? image::RowTable::kMaskAlpha : image::RowTable::kMask,
+                                      l.blend_mode, l.opacity);
+      d.table = tables_.size();
+      tables_.push_back(build_mask_table(l.mask_threshold, l.mask_softness, l.opacity));
+    } else {
+      d.row = routines_.row(alpha ? image::RowTable::kAlpha : image::RowTable::kPlain, l.blend_mode,
+                            l.opacity);
+    }
+    draws_.push_back(d);
   }
   l.drawn = 1;
   return 0;
 }
 
-void Compositor::blend_rows(Layer& target, Layer& child, Layer* mask, const Geometry& g) {
-  const bool alpha = child.image.per_pixel_alpha != 0;
+void Compositor::draw_rows(Layer& target, const Draw& d, std::int32_t y0, std::int32_t y1) const {
+  const Geometry& g = d.g;
   const auto bytes = static_cast<std::size_t>(g.span_w) * 4;
-  const std::size_t col = std::size_t{4} * static_cast<std::size_t>(g.src_x);
-  const std::size_t dcol = std::size_t{4} * static_cast<std::size_t>(g.dst_x);
-  if (mask != nullptr) {
-    const image::MaskRowFn fn =
-        routines_.masked_row(alpha ? image::RowTable::kMaskAlpha : image::RowTable::kMask,
-                             child.blend_mode, child.opacity);
-    const std::int32_t* table = mask_table_.data();
-    run_blend(pool_, g.span_w, g.span_h, [&](unsigned, RowRange rows) {
-      for (std::int32_t r = rows.begin; r < rows.end; ++r) {
-        fn(target.image.row(g.dst_y + r) + dcol, child.image.row(g.src_y + r) + col,
-           mask->image.row(g.src_y + r) + col, table, bytes);
-      }
-    });
+  const std::size_t out_step = std::size_t{4} * static_cast<std::size_t>(target.width());
+  std::uint8_t* out = target.image.row(y0) + std::size_t{4} * static_cast<std::size_t>(g.dst_x);
+  if (d.child == nullptr) {
+    for (std::int32_t y = y0; y < y1; ++y, out += out_step)
+      std::fill_n(out, bytes, std::uint8_t{0});
     return;
   }
-  const image::RowFn fn = routines_.row(alpha ? image::RowTable::kAlpha : image::RowTable::kPlain,
-                                        child.blend_mode, child.opacity);
-  const int opacity = child.opacity;
-  run_blend(pool_, g.span_w, g.span_h, [&](unsigned, RowRange rows) {
-    for (std::int32_t r = rows.begin; r < rows.end; ++r) {
-      fn(target.image.row(g.dst_y + r) + dcol, child.image.row(g.src_y + r) + col, opacity, bytes);
+  const std::size_t in_step = std::size_t{4} * static_cast<std::size_t>(d.child->width());
+  const std::size_t col = std::size_t{4} * static_cast<std::size_t>(g.src_x);
+  const std::uint8_t* in = d.child->image.row(g.src_y + (y0 - g.dst_y)) + col;
+  if (d.mask != nullptr) {
+    const std::uint8_t* m = d.mask->image.row(g.src_y + (y0 - g.dst_y)) + col;
+    const std::int32_t* table = tables_[d.table].data();
+    for (std::int32_t y = y0; y < y1; ++y, out += out_step, in += in_step, m += in_step)
+      d.masked(out, in, m, table, bytes);
+    return;
+  }
+  for (std::int32_t y = y0; y < y1; ++y, out += out_step, in += in_step)
+    d.row(out, in, d.opacity, bytes);
+}
+
+void Compositor::run_draws(Layer& target) {
+  if (draws_.empty()) return;
+  std::int32_t top = draws_.front().g.dst_y, bottom = top;
+  std::int64_t pixels = 0, widest = 1;
+  for (const Draw& d : draws_) {
+    top = std::min(top, d.g.dst_y);
+    bottom = std::max(bottom, d.g.dst_y + d.g.span_h);
+    pixels += std::int64_t{d.g.span_w} * d.g.span_h;
+    widest = std::max<std::int64_t>(widest, d.g.span_w);
+  }
+  const std::int64_t row_bytes = 4 * widest;
+  struct Pass {
+    const Compositor* self;
+    Layer* target;
+  } const pass{this, &target};
+  // One captured reference: the job is held without an allocation. Each
+  // chunk of rows gets every draw in order, so its rows stay in the cache
+  // from one child to the next.
+  const RowJob job = [&pass](unsigned, RowRange rows) {
+    for (const Draw& d : pass.self->draws_) {
+      const std::int32_t y0 = std::max(rows.begin, d.g.dst_y);
+      const std::int32_t y1 = std::min(rows.end, d.g.dst_y + d.g.span_h);
+      if (y0 < y1) pass.self->draw_rows(*pass.target, d, y0, y1);
     }
-  });
+  };
+  if (pixels < kInlinePixels) {
+    job(0, RowRange{top, bottom});
+  } else {
+    const std::int64_t chunk = (kChunkBytes + row_bytes - 1) / row_bytes;
+    pool_.run_job(top, bottom, job, static_cast<std::int32_t>(chunk));
+  }
+  draws_.clear();
+  tables_.clear();
 }
 
 }  // namespace mireta::display

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "image/layer.h"
 #include "image/object_node.h"
@@ -62,15 +63,33 @@ class Compositor {
   struct Geometry {
     std::int32_t src_x, src_y, dst_x, dst_y, span_w, span_h;
   };
-  int draw_child(image::Layer& target, image::ObjectNode& child, const image::Rect64& area);
+  // One child's rows to draw onto the set's picture, or (without a child)
+  // rows to clear. A set's draws are gathered and then run together as one
+  // row job: the workers are handed one job per set instead of one per
+  // child.
+  struct Draw {
+    image::RowFn row = nullptr;
+    image::MaskRowFn masked = nullptr;  // with `mask`
+    const image::Layer* child = nullptr;
+    const image::Layer* mask = nullptr;
+    std::size_t table = 0;  // index in tables_ of the mask's opacity table
+    int opacity = 256;
+    Geometry g{};
+  };
+  // Checks one child and gathers its draw; 0, or -1 after a message.
+  int draw_child(image::ObjectNode& child, const image::Rect64& area);
   bool resolve_mask(image::ObjectNode& child, image::Layer*& mask, bool& failed);
-  void blend_rows(image::Layer& target, image::Layer& child, image::Layer* mask, const Geometry& g);
+  // Runs the gathered draws onto `target` in their order and forgets them.
+  void run_draws(image::Layer& target);
+  // Target rows [y0, y1) of one draw.
+  void draw_rows(image::Layer& target, const Draw& d, std::int32_t y0, std::int32_t y1) const;
 
   const image::PixelRoutines& routines_;
   WorkerPool& pool_;
   Messages& messages_;
   MaskResolver resolver_;
-  MaskTable mask_table_{};
+  std::vector<Draw> draws_;
+  std::vector<MaskTable> tables_;
 };
 
 }  // namespace mireta::display

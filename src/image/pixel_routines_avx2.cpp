@@ -113,16 +113,22 @@ inline std::size_t vector_end(std::size_t n) {
   return n & ~std::size_t{31};
 }
 
-MIRETA_AVX2 inline __m256i spread_alpha(__m256i wide) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(wide, 0xFF), 0xFF);
-}
-
 // (d * (256 - w) + s * (w + 1)) >> 8 = (256 d + s + (s - d) * w) >> 8 on 16-bit
 // lanes: the true sum lies in 0-65535, so arithmetic modulo 2^16 is exact.
-MIRETA_AVX2 inline __m256i weighted(__m256i d, __m256i s, __m256i w) {
-  const __m256i base = _mm256_add_epi16(_mm256_slli_epi16(d, 8), s);
-  return _mm256_srli_epi16(_mm256_add_epi16(base, _mm256_mullo_epi16(_mm256_sub_epi16(s, d), w)),
-                           8);
+// Interleaving the bytes of s and d gives the words 256 d + s at once; the
+// weights are those of the pixels in the low and the high 8 bytes of each
+// 128-bit half.
+MIRETA_AVX2 inline __m256i weighted_bytes(__m256i d, __m256i s, __m256i w_low, __m256i w_high) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i low = _mm256_add_epi16(
+      _mm256_unpacklo_epi8(s, d),
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z)),
+                         w_low));
+  const __m256i high = _mm256_add_epi16(
+      _mm256_unpackhi_epi8(s, d),
+      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z)),
+                         w_high));
+  return _mm256_packus_epi16(_mm256_srli_epi16(low, 8), _mm256_srli_epi16(high, 8));
 }
 
 // Unpacking and packing both work within 128-bit lanes, so pixels keep their places.
@@ -133,11 +139,21 @@ MIRETA_AVX2 inline __m256i high_words(__m256i v) {
   return _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
 }
 
-MIRETA_AVX2 inline __m256i alpha_words(__m256i d, __m256i s) {
-  return weighted(d, s, spread_alpha(s));
+// The alpha byte of each pixel in the low (high) 8 bytes of each 128-bit
+// half of the source, as the words of that pixel after low_words
+// (high_words): one shuffle in place of unpacking and spreading.
+MIRETA_AVX2 inline __m256i low_alphas(__m256i s) {
+  return _mm256_shuffle_epi8(
+      s, _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                          -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
 }
-MIRETA_AVX2 inline __m256i alpha_const_words(__m256i d, __m256i s, __m256i va) {
-  return weighted(d, s, _mm256_srli_epi16(_mm256_mullo_epi16(va, spread_alpha(s)), 8));
+MIRETA_AVX2 inline __m256i high_alphas(__m256i s) {
+  return _mm256_shuffle_epi8(
+      s, _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1,
+                          11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+}
+MIRETA_AVX2 inline __m256i alpha_const_weights(__m256i alphas, __m256i va) {
+  return _mm256_srli_epi16(_mm256_mullo_epi16(va, alphas), 8);
 }
 // base + (((other - base) * w) >> 8)
 MIRETA_AVX2 inline __m256i toward_words(__m256i base, __m256i other, __m256i w) {
@@ -145,20 +161,35 @@ MIRETA_AVX2 inline __m256i toward_words(__m256i base, __m256i other, __m256i w) 
   return _mm256_add_epi16(base, _mm256_srai_epi16(_mm256_mullo_epi16(diff, w), 8));
 }
 
+// Eight pixels: opaque ones give the source exactly (w = 255), clear ones
+// leave the destination (w = 0).
+MIRETA_AVX2 inline void blend_alpha_block(std::uint8_t* dst, __m256i s, __m256i alpha_bytes) {
+  if (_mm256_testc_si256(s, alpha_bytes)) {
+    store(dst, s);
+    return;
+  }
+  if (_mm256_testz_si256(s, alpha_bytes)) return;
+  const __m256i d = load(dst);
+  store(dst, weighted_bytes(d, s, low_alphas(s), high_alphas(s)));
+}
+
 MIRETA_AVX2 void blend_alpha(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
   const __m256i alpha_bytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   std::size_t i = 0;
-  for (; i < vector_end(n); i += 32) {
-    const __m256i s = load(src + i);
-    if (_mm256_testc_si256(s, alpha_bytes)) {
-      store(dst + i, s);  // w = 255 gives the source exactly
+  // Sixteen pixels at a time are tested together first: runs of clear or
+  // opaque pixels take one branch per two blocks.
+  for (; i + 64 <= n; i += 64) {
+    const __m256i s0 = load(src + i), s1 = load(src + i + 32);
+    if (_mm256_testz_si256(_mm256_or_si256(s0, s1), alpha_bytes)) continue;
+    if (_mm256_testc_si256(_mm256_and_si256(s0, s1), alpha_bytes)) {
+      store(dst + i, s0);
+      store(dst + i + 32, s1);
       continue;
     }
-    if (_mm256_testz_si256(s, alpha_bytes)) continue;  // w = 0 leaves the destination
-    const __m256i d = load(dst + i);
-    store(dst + i, _mm256_packus_epi16(alpha_words(low_words(d), low_words(s)),
-                                       alpha_words(high_words(d), high_words(s))));
+    blend_alpha_block(dst + i, s0, alpha_bytes);
+    blend_alpha_block(dst + i + 32, s1, alpha_bytes);
   }
+  for (; i < vector_end(n); i += 32) blend_alpha_block(dst + i, load(src + i), alpha_bytes);
   for (; i < n; i += 4) blend_alpha_px(dst + i, src + i);
 }
 
@@ -171,15 +202,22 @@ MIRETA_AVX2 void blend_alpha_const(std::uint8_t* dst, const std::uint8_t* src, i
     const __m256i s = load(src + i);
     if (_mm256_testz_si256(s, alpha_bytes)) continue;  // w = 0 leaves the destination
     const __m256i d = load(dst + i);
-    store(dst + i, _mm256_packus_epi16(alpha_const_words(low_words(d), low_words(s), va),
-                                       alpha_const_words(high_words(d), high_words(s), va)));
+    store(dst + i, weighted_bytes(d, s, alpha_const_weights(low_alphas(s), va),
+                                  alpha_const_weights(high_alphas(s), va)));
   }
   for (; i < n; i += 4) blend_alpha_const_px(dst + i, src + i, a);
 }
 
 MIRETA_AVX2 void blend_const(std::uint8_t* dst, const std::uint8_t* src, int a, std::size_t n) {
   std::size_t i = 0;
-  if (a != 128) {
+  if (a == 128) {  // (d >> 1) + (s >> 1) in each byte
+    const __m256i low7 = _mm256_set1_epi8(0x7F);
+    for (; i < vector_end(n); i += 32) {
+      const __m256i d = _mm256_and_si256(_mm256_srli_epi16(load(dst + i), 1), low7);
+      const __m256i s = _mm256_and_si256(_mm256_srli_epi16(load(src + i), 1), low7);
+      store(dst + i, _mm256_add_epi8(d, s));
+    }
+  } else {
     const bool low = a < 128;
     const __m256i w = _mm256_set1_epi16(static_cast<short>(low ? a : 256 - a));
     for (; i < vector_end(n); i += 32) {
@@ -189,7 +227,7 @@ MIRETA_AVX2 void blend_const(std::uint8_t* dst, const std::uint8_t* src, int a, 
                                          toward_words(high_words(base), high_words(other), w)));
     }
   }
-  // a = 128 and the remainder: the SSE2 routine finishes the row.
+  // The SSE2 routine finishes the row.
   packed_routines().blend_const(dst + i, src + i, a, n - i);
 }
 

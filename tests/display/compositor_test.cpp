@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "base/messages.h"
 #include "display/display_test_support.h"
@@ -223,6 +225,72 @@ TEST(Compose, DirtyRectangleIsClampedAndLimitsTheWork) {
   EXPECT_EQ(r.image.pixel(0, 0), kGreen);  // inside the clamped area
   EXPECT_EQ(r.image.pixel(7, 7), kBlue);   // outside: not recomposed
   EXPECT_EQ(r.present_rect.x1, 1);
+}
+
+// A set's rows are handed out in chunks, each drawn with every child:
+// children that begin and end inside a chunk, or above or below the
+// picture, keep every row and its source row, in their order.
+TEST(Compose, ChildrenStartingAndEndingInsideAChunkKeepTheirRows) {
+  constexpr std::int32_t kW = 2048, kH = 200;
+  struct Child {
+    std::int64_t x, y;
+    std::int32_t w, h;
+    bool alpha;
+    std::int16_t opacity;
+  };
+  const Child children[] = {{5, -3, 2000, 50, false, 256},   {0, 45, kW, 9, true, 256},
+                            {100, 50, 1500, 170, false, 77}, {-7, 150, 40, 1, true, 200},
+                            {3, 95, 2045, 3, true, 200},     {0, 190, kW, 20, true, 256}};
+  auto colour = [](std::size_t k, std::int32_t x, std::int32_t y) {
+    const auto alpha = static_cast<std::uint32_t>(0x40 + 50 * k + 9 * static_cast<std::size_t>(y));
+    const auto rgb = static_cast<std::uint32_t>(x * 7 + y * 13 + static_cast<int>(k));
+    return alpha << 24 | (rgb & 0xFFFFFFu);
+  };
+  for (unsigned workers : {1u, 2u}) {
+    Harness h;
+    WorkerPool pool(workers);
+    Compositor compositor(image::plain_routines(), pool, h.messages);
+    Scene s(kW, kH);
+    for (std::size_t k = 0; k < std::size(children); ++k) {
+      const Child& c = children[k];
+      image::ObjectNode& n = s.add(s.root(), "c" + std::to_string(k), c.x, c.y, c.w, c.h, 0);
+      n.layer->image.per_pixel_alpha = c.alpha ? 1 : 0;
+      n.layer->opacity = c.opacity;
+      for (std::int32_t y = 0; y < c.h; ++y)
+        for (std::int32_t x = 0; x < c.w; ++x) n.layer->image.set_pixel(x, y, colour(k, x, y));
+    }
+    for (std::int32_t x = 0; x < kW; ++x) s.root_layer().image.set_pixel(x, 60, 0xDEADBEEFu);
+    s.mark_all();
+    ASSERT_EQ(compositor.compose_layer_set(s.root(), false), 0);
+    const image::PixelImage& out = s.root_layer().image;
+    int wrong = 0;
+    for (std::int32_t y = 0; y < kH; ++y) {
+      for (std::int32_t x = 0; x < kW; ++x) {
+        std::uint32_t want = 0;  // nothing hides the picture: it starts clear
+        for (std::size_t k = 0; k < std::size(children); ++k) {
+          const Child& c = children[k];
+          const auto sx = static_cast<std::int32_t>(x - c.x),
+                     sy = static_cast<std::int32_t>(y - c.y);
+          if (sx < 0 || sy < 0 || sx >= c.w || sy >= c.h) continue;
+          const std::uint32_t src = colour(k, sx, sy);
+          if (c.alpha && c.opacity == 256) {
+            want = blend_alpha(want, src);
+          } else if (c.alpha) {
+            std::uint8_t db[4], sb[4];
+            std::memcpy(db, &want, 4);
+            std::memcpy(sb, &src, 4);
+            image::formulas::blend_alpha_const_px(db, sb, c.opacity);
+            std::memcpy(&want, db, 4);
+          } else {
+            want = c.opacity == 256 ? src : blend_const(want, src, c.opacity);
+          }
+        }
+        if (out.pixel(x, y) != want && ++wrong <= 5)
+          ADD_FAILURE() << workers << " workers: pixel " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << workers << " workers";
+  }
 }
 
 TEST(Compose, NestedSetIsComposedThenDrawnPlain) {

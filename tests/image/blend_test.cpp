@@ -174,10 +174,16 @@ Rows random_rows(std::mt19937& rng, std::size_t pixels, std::size_t shift) {
     p->resize(4 * pixels + shift + 16);
     for (auto& b : *p) b = static_cast<std::uint8_t>(byte(rng));
   }
-  // Alpha runs of 0 and 255 reach the packed set's shortcuts.
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const int k = pick(rng);
-    if (k < 2) r.s[shift + 4 * i + 3] = k == 0 ? 0 : 255;
+  // Runs of clear and of opaque pixels (up to 24, so that whole blocks of 8
+  // and 16 pixels occur) reach the packed sets' shortcuts.
+  std::uniform_int_distribution<int> run_length(1, 24);
+  int kind = 0, left = 0;
+  for (std::size_t i = 0; i < pixels; ++i, --left) {
+    if (left == 0) {
+      kind = pick(rng);
+      left = run_length(rng);
+    }
+    if (kind < 2) r.s[shift + 4 * i + 3] = kind == 0 ? 0 : 255;
   }
   return r;
 }
