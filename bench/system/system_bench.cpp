@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -83,16 +84,32 @@ const std::vector<std::uint8_t>& csv_megabyte() {
   return data;
 }
 
+// The reader as CSV_READ runs it: one pass, every field a view of the data.
 void BM_CsvReadMegabyte(benchmark::State& state) {
   const std::vector<std::uint8_t>& data = csv_megabyte();
-  for (auto _ : state) benchmark::DoNotOptimize(mireta::system::csv_fields(data, 1u << 20));
+  for (auto _ : state) {
+    std::vector<std::string_view> fields;
+    mireta::system::for_each_csv_field(data, [&](std::string_view field) {
+      fields.push_back(field);
+      return true;
+    });
+    benchmark::DoNotOptimize(fields.data());
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 BENCHMARK(BM_CsvReadMegabyte);
 
+// The same reader handing out a std::string per field.
+void BM_CsvFieldsAsStringsMegabyte(benchmark::State& state) {
+  const std::vector<std::uint8_t>& data = csv_megabyte();
+  for (auto _ : state) benchmark::DoNotOptimize(mireta::system::csv_fields(data, 1u << 20));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+BENCHMARK(BM_CsvFieldsAsStringsMegabyte);
+
 // The floor: fields cut at every comma and line feed with memchr, no quotes,
-// blanks or double-byte characters considered.
-void BM_MemchrSplitMegabyte(benchmark::State& state) {
+// blanks or double-byte characters considered; a std::string per field.
+void BM_MemchrSplitStringsMegabyte(benchmark::State& state) {
   const std::vector<std::uint8_t>& data = csv_megabyte();
   for (auto _ : state) {
     std::vector<std::string> fields;
@@ -111,6 +128,28 @@ void BM_MemchrSplitMegabyte(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
-BENCHMARK(BM_MemchrSplitMegabyte);
+BENCHMARK(BM_MemchrSplitStringsMegabyte);
+
+// The same floor handing out views, as the engine's reader does.
+void BM_MemchrSplitViewsMegabyte(benchmark::State& state) {
+  const std::vector<std::uint8_t>& data = csv_megabyte();
+  for (auto _ : state) {
+    std::vector<std::string_view> fields;
+    const char* p = reinterpret_cast<const char*>(data.data());
+    const char* end = p + data.size();
+    while (p < end) {
+      const void* comma = std::memchr(p, ',', static_cast<std::size_t>(end - p));
+      const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      const char* stop = static_cast<const char*>(comma != nullptr ? comma : end);
+      if (newline != nullptr && static_cast<const char*>(newline) < stop)
+        stop = static_cast<const char*>(newline);
+      fields.emplace_back(p, static_cast<std::size_t>(stop - p));
+      p = stop + 1;
+    }
+    benchmark::DoNotOptimize(fields.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+BENCHMARK(BM_MemchrSplitViewsMegabyte);
 
 }  // namespace
