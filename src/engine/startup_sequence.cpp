@@ -470,6 +470,7 @@ void StartupSequence::start_system_commands() {
       resource::PathChecker(f.base_folder, {f.executable_folder, f.save_folder,
                                             platform::join_path(f.app_data_folder, brand),
                                             platform::join_path(f.documents_folder, brand)});
+  services->save_folder = f.save_folder;
   services->clipboard = &platform_.clipboard();
   services->on_desktop_thread = [this](const std::function<void()>& work) {
     windows_.run_on_main_thread(work);
@@ -502,10 +503,10 @@ void StartupSequence::start_system_commands() {
 // sound and there is none.
 bool StartupSequence::start_sound() {
   game_.sound = std::make_unique<SoundOutput>(clock_);
-  const bool started = game_.sound->start(
-      {messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter, platform_,
-       game_.project_config->sound_mode, player_.sound,
-       game_.settings ? game_.settings->movie_backend : 1});
+  const bool started =
+      game_.sound->start({messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter,
+                          platform_, game_.project_config->sound_mode, player_.sound,
+                          game_.settings ? game_.settings->movie_backend : 1});
   if (sound::SoundSystem* system = game_.sound->system())
     log_.line("audio driver " + system->device().driver_name() + ", " +
               std::to_string(system->device().rate()) + " Hz, volume " +

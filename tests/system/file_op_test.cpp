@@ -233,6 +233,32 @@ TEST_F(FileGame, FoldersCopiesAndDeletionsStayInsideTheFolders) {
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(r.n(i, 1001), expected[i]) << "q[" << i << "]";
 }
 
+// No game has been saved yet, so the save folder does not exist: each kind
+// of write into it makes it first.
+TEST_F(FileGame, WritesIntoTheSaveFolderMakeItFirst) {
+  struct Case {
+    const char* what;
+    std::string body;  // "@" stands for the save folder's engine name
+    const char* made;
+  };
+  const Case cases[] = {
+      {"a copy", "FILE_OP \"data/a.txt\" to=\"@/s.txt\" copy=1\n", "s.txt"},
+      {"a picture", "FILE_OP \"@/shot\" layer=\"pic\" number=1 bmp=1\n", "shot.bmp"},
+      {"a folder", "FILE_OP folder=\"@/sub/\" create_folder=1\n", "sub"},
+      {"the folder itself", "FILE_OP folder=\"@\" create_folder=1\n", ""},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    const fs::path saves = root_ / ("saves" + std::to_string(round++)) / "deeper";
+    save_dir = saves.string();
+    std::string body = c.body;
+    body.replace(body.find('@'), 1, drive(saves));
+    Result r = play(body);
+    ASSERT_EQ(r.message(), 0u) << c.what << ": " << r.messages.front().text;
+    EXPECT_TRUE(fs::exists(saves / c.made)) << c.what;
+  }
+}
+
 TEST_F(FileGame, QueriesTryTheExtensionsOfEachKind) {
   add_file("only.png", {'p'});
   add_file("tune.wav", {'w'});
