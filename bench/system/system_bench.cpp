@@ -7,7 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,12 +19,14 @@
 
 #include "base/ascii.h"
 #include "base/messages.h"
+#include "platform/files.h"
 #include "platform/message_sink.h"
 #include "resource/resources.h"
 #include "system/csv_fields.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using mireta::resource::ResidentCache;
 
 // Every name as long as the missing one, so no comparison stops at the length.
@@ -58,13 +64,39 @@ void BM_UnorderedMapMissFoldedName(benchmark::State& state) {
 }
 BENCHMARK(BM_UnorderedMapMissFoldedName);
 
-// The whole lookup of a missing name: the cache, then the loose files of an
-// empty game folder and no packs.
+// A game folder nobody has touched for an hour, whose "cg\ev9" folder holds
+// 500 pictures but not the one asked for.
+struct QuietGame {
+  QuietGame() {
+    std::random_device seed;
+    folder = fs::temp_directory_path() / ("mireta-bench-" + std::to_string(seed()));
+    fs::create_directories(folder / "cg" / "ev9");
+    for (int i = 0; i < 500; ++i)
+      std::ofstream(folder / "cg" / "ev9" / ("ev" + std::to_string(i) + ".png")) << "x";
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const fs::path& p : {folder, folder / "cg", folder / "cg" / "ev9"})
+      fs::last_write_time(p, past);
+  }
+  ~QuietGame() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  fs::path folder;
+};
+
+QuietGame& quiet_game() {
+  static QuietGame game;
+  return game;
+}
+
+// The whole lookup of a missing name: the cache, then the loose files of the
+// game folder (a miss remembered, checked against its folder's stamp) and no
+// packs.
 void BM_LocateMissingAllGroupsFull(benchmark::State& state) {
   mireta::platform::RecordingMessageSink sink;
   std::atomic<std::uint8_t> quit{0};
   mireta::Messages messages(sink, quit);
-  mireta::resource::Resources resources(messages, {"/nonexistent-game", "", "save\\"});
+  mireta::resource::Resources resources(messages, {quiet_game().folder.string(), "", "save\\"});
   fill(resources.cache());
   for (auto _ : state) {
     mireta::resource::ResourceHandle handle;
@@ -72,6 +104,22 @@ void BM_LocateMissingAllGroupsFull(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LocateMissingAllGroupsFull);
+
+// What every miss cost before misses were remembered: the walk through the
+// folders, reading the last one whole for a match in another case.
+void BM_LooseWalkMissing(benchmark::State& state) {
+  const std::string base = quiet_game().folder.string();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(mireta::platform::resolve_path(base, "cg/ev9/ev9999.png"));
+}
+BENCHMARK(BM_LooseWalkMissing);
+
+// The floor of a remembered miss: one look at the folder.
+void BM_FolderStampOnly(benchmark::State& state) {
+  const std::string folder = (quiet_game().folder / "cg" / "ev9").string();
+  for (auto _ : state) benchmark::DoNotOptimize(mireta::platform::folder_stamp(folder));
+}
+BENCHMARK(BM_FolderStampOnly);
 
 // 1 MB of lines of ten short fields.
 const std::vector<std::uint8_t>& csv_megabyte() {

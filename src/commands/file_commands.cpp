@@ -137,6 +137,12 @@ Step file_create_error(vm::Interpreter& in) {
   return Step::kError;
 }
 
+// Files looked for and not found are looked for again after this command's
+// own writes.
+void forget_misses(SystemServices& services) {
+  if (services.resources != nullptr) services.resources->forget_loose_misses();
+}
+
 // The save folder is made on first use: a write into it must not fail
 // because no game has been saved yet.
 void make_save_folder_for(SystemServices& services, std::string_view name) {
@@ -354,8 +360,13 @@ Step cmd_file_op(vm::Interpreter& in) {
   if (s.given(kCreateFolder) && s.given(kFolderC)) create_folders(*services, c);
   if (s.given(kCopy) && s.given(kPathA) && s.given(kPathB)) copy_file(*services, a, b);
   if (s.given(kDelete)) delete_entries(s, *services, a, c);
-  if (!a.empty() && (s.given(kStart) || s.given(kStartAndWait)))
+  if (s.given(kLayer) || s.given(kCreateFolder) || s.given(kCopy) || s.given(kDelete))
+    forget_misses(*services);
+  if (!a.empty() && (s.given(kStart) || s.given(kStartAndWait))) {
     start_program(in, *services, !s.given(kStart), a);
+    // What a program we waited for made is there now.
+    forget_misses(*services);
+  }
   return Step::kNext;
 }
 

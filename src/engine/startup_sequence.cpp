@@ -447,6 +447,7 @@ bool StartupSequence::start_image_commands() {
   // itself is whole (the old or the new one).
   persist::remove_interrupted_saves(game_.save_services->save_folder);
   game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
+  game_.save_services->files_written = [this] { game_.resources->forget_loose_misses(); };
   game_.interpreter->services().attach(*game_.save_services);
   commands::install_save_commands(*game_.interpreter);
   game_.message_services = commands::MessageServices::make(*game_.fonts, &input_.devices().table());

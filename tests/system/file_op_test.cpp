@@ -3,6 +3,7 @@
 // inside the game's folders.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -257,6 +258,31 @@ TEST_F(FileGame, WritesIntoTheSaveFolderMakeItFirst) {
     ASSERT_EQ(r.message(), 0u) << c.what << ": " << r.messages.front().text;
     EXPECT_TRUE(fs::exists(saves / c.made)) << c.what;
   }
+}
+
+// Folders untouched for an hour, so that misses in them are remembered: a
+// file the game makes itself is found by the very next command.
+TEST_F(FileGame, FilesTheGameMakesAreFoundAtOnce) {
+  prepare = [this](platform::HeadlessPlatform&) {
+    fs::create_directories(root_ / "saves");
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const fs::path& p : {game_, game_ / "data", root_ / "saves"}) fs::last_write_time(p, past);
+  };
+  save_dir = (root_ / "saves").string();
+  const std::string saved = drive(root_ / "saves" / "g.sd");
+  Result r = play(
+      "FILE_QUERY file=\"data/b.txt\" exists=1 target=q[0]\n"
+      "FILE_OP \"data/a.txt\" to=\"data/b.txt\" copy=1\n"
+      "FILE_QUERY file=\"data/b.txt\" exists=1 target=q[1]\n"
+      "FILE_QUERY file=\"" +
+      saved +
+      "\" exists=1 target=q[2]\n"
+      "SAVE_DATA block=1 variable=n\nSAVE_DATA file=\"g\"\n"
+      "FILE_QUERY file=\"" +
+      saved + "\" exists=1 target=q[3]\n");
+  ASSERT_EQ(r.message(), 0u) << r.messages.front().text;
+  const std::int64_t expected[] = {0, 1, 0, 1};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(r.n(i, 1001), expected[i]) << "q[" << i << "]";
 }
 
 TEST_F(FileGame, QueriesTryTheExtensionsOfEachKind) {
