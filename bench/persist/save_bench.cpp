@@ -4,6 +4,7 @@
 // checked, uncompressed and decoded), beside writing and reading the same
 // data's bytes raw. The disk sync is left out of both. Counters: file and
 // raw sizes, vs_raw (save or load time / raw time, from the same run).
+// Arg 1 saves the same data with a picture drawn like a game screen.
 //
 // The format fixes the codecs (the block codec for variables, a zlib stream
 // for pictures), so the floor a save can reach is its codecs' own time: the
@@ -57,6 +58,8 @@ struct SaveData {
 
 // Scores and flags, lines of dialogue, and a picture with gradients and
 // noise, as games keep them.
+std::vector<std::uint8_t> game_picture_pixels();
+
 SaveData make_data() {
   SaveData d;
   std::mt19937 rng(9);
@@ -82,9 +85,15 @@ SaveData make_data() {
   return d;
 }
 
-const SaveData& data() {
-  static const SaveData d = make_data();
-  return d;
+// 0: the data above; 1: the same with the picture drawn like a game screen.
+const SaveData& data(std::int64_t which = 0) {
+  static const SaveData noisy = make_data();
+  static const SaveData game = [] {
+    SaveData d = make_data();
+    d.pixels = game_picture_pixels();
+    return d;
+  }();
+  return which == 0 ? noisy : game;
 }
 
 class Folder {
@@ -237,7 +246,7 @@ double seconds_per_call(F f, int calls) {
 }
 
 void BM_SaveFile(benchmark::State& state) {
-  const SaveData& d = data();
+  const SaveData& d = data(state.range(0));
   Folder folder;
   const std::string path = folder.file("bench.sd");
   StandardSaveCodecs codecs;
@@ -250,6 +259,7 @@ void BM_SaveFile(benchmark::State& state) {
   const double saved = seconds_per_call([&] { save(d, path, codecs, scratch); }, 3);
   const std::string raw = folder.file("bench.raw");
   state.counters["vs_raw"] = saved / seconds_per_call([&] { raw_write(d, raw); }, 10);
+  if (state.range(0) != 0) return;  // the codec floor is of the first picture
   std::vector<std::uint8_t> packed;
   const std::string floor = folder.file("bench.codecs");
   state.counters["vs_codecs"] =
@@ -257,7 +267,7 @@ void BM_SaveFile(benchmark::State& state) {
 }
 
 void BM_LoadFile(benchmark::State& state) {
-  const SaveData& d = data();
+  const SaveData& d = data(state.range(0));
   Folder folder;
   const std::string path = folder.file("bench.sd");
   StandardSaveCodecs codecs;
@@ -277,6 +287,7 @@ void BM_LoadFile(benchmark::State& state) {
   std::vector<std::uint8_t> bytes;
   const double loaded_s = seconds_per_call([&] { load(path, codecs, loaded); }, 5);
   state.counters["vs_raw"] = loaded_s / seconds_per_call([&] { raw_read(raw, bytes); }, 10);
+  if (state.range(0) != 0) return;  // the codec floor is of the first picture
   const PackedFiles packed = write_packed(folder, codecs);
   std::vector<std::uint8_t> in, out;
   state.counters["vs_codecs"] =
@@ -522,10 +533,10 @@ void BM_PictureZlibChunks(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 
-BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCodecFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCodecFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureLibdeflate9)->Unit(benchmark::kMillisecond);
