@@ -4,6 +4,7 @@
 // checked, uncompressed and decoded), beside writing and reading the same
 // data's bytes raw. The disk sync is left out of both. Counters: file and
 // raw sizes, vs_raw (save or load time / raw time, from the same run).
+// Arg 1 saves the same data with a picture drawn like a game screen.
 //
 // The format fixes the codecs (the block codec for variables, a zlib stream
 // for pictures), so the floor a save can reach is its codecs' own time: the
@@ -11,17 +12,22 @@
 // same codecs and write (or read) only the compressed bytes. vs_codecs is
 // the engine's time over that floor, from the same run.
 //
-// The picture item alone: libdeflate level 9 (what saves use) against
-// zlib's compress2 level 9, with both sizes.
+// The picture item alone: libdeflate level 9 against zlib's compress2 level
+// 9, with both sizes; every libdeflate level (saves use kPictureZlibLevel)
+// on this picture and on one drawn like a game screen; and zlib streams
+// compressed in parallel chunks.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "persist/save_format.h"
@@ -52,6 +58,8 @@ struct SaveData {
 
 // Scores and flags, lines of dialogue, and a picture with gradients and
 // noise, as games keep them.
+std::vector<std::uint8_t> game_picture_pixels();
+
 SaveData make_data() {
   SaveData d;
   std::mt19937 rng(9);
@@ -77,9 +85,15 @@ SaveData make_data() {
   return d;
 }
 
-const SaveData& data() {
-  static const SaveData d = make_data();
-  return d;
+// 0: the data above; 1: the same with the picture drawn like a game screen.
+const SaveData& data(std::int64_t which = 0) {
+  static const SaveData noisy = make_data();
+  static const SaveData game = [] {
+    SaveData d = make_data();
+    d.pixels = game_picture_pixels();
+    return d;
+  }();
+  return which == 0 ? noisy : game;
 }
 
 class Folder {
@@ -192,7 +206,7 @@ void codec_floor_write(const std::string& path, StandardSaveCodecs& codecs,
   packed.clear();
   codecs.block_compress(b.integers, packed);
   codecs.block_compress(b.texts, packed);
-  codecs.zlib_compress(b.layer, 9, packed);
+  codecs.zlib_compress(b.layer, kPictureZlibLevel, packed);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return;
   std::fwrite(packed.data(), 1, packed.size(), f);
@@ -232,7 +246,7 @@ double seconds_per_call(F f, int calls) {
 }
 
 void BM_SaveFile(benchmark::State& state) {
-  const SaveData& d = data();
+  const SaveData& d = data(state.range(0));
   Folder folder;
   const std::string path = folder.file("bench.sd");
   StandardSaveCodecs codecs;
@@ -245,6 +259,7 @@ void BM_SaveFile(benchmark::State& state) {
   const double saved = seconds_per_call([&] { save(d, path, codecs, scratch); }, 3);
   const std::string raw = folder.file("bench.raw");
   state.counters["vs_raw"] = saved / seconds_per_call([&] { raw_write(d, raw); }, 10);
+  if (state.range(0) != 0) return;  // the codec floor is of the first picture
   std::vector<std::uint8_t> packed;
   const std::string floor = folder.file("bench.codecs");
   state.counters["vs_codecs"] =
@@ -252,7 +267,7 @@ void BM_SaveFile(benchmark::State& state) {
 }
 
 void BM_LoadFile(benchmark::State& state) {
-  const SaveData& d = data();
+  const SaveData& d = data(state.range(0));
   Folder folder;
   const std::string path = folder.file("bench.sd");
   StandardSaveCodecs codecs;
@@ -272,6 +287,7 @@ void BM_LoadFile(benchmark::State& state) {
   std::vector<std::uint8_t> bytes;
   const double loaded_s = seconds_per_call([&] { load(path, codecs, loaded); }, 5);
   state.counters["vs_raw"] = loaded_s / seconds_per_call([&] { raw_read(raw, bytes); }, 10);
+  if (state.range(0) != 0) return;  // the codec floor is of the first picture
   const PackedFiles packed = write_packed(folder, codecs);
   std::vector<std::uint8_t> in, out;
   state.counters["vs_codecs"] =
@@ -284,7 +300,7 @@ PackedFiles write_packed(const Folder& folder, StandardSaveCodecs& codecs) {
   const auto one = [&](const std::string& path, std::span<const std::uint8_t> body, bool zlib) {
     std::vector<std::uint8_t> packed;
     if (zlib)
-      codecs.zlib_compress(body, 9, packed);
+      codecs.zlib_compress(body, kPictureZlibLevel, packed);
     else
       codecs.block_compress(body, packed);
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -388,13 +404,149 @@ void BM_PictureZlib9(benchmark::State& state) {
   state.counters["libdeflate_ms"] = 1e3 * libdeflate_s;
 }
 
-BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
+// A picture as games show them: a sky of smooth gradients, flat panels of
+// one colour (a message window, buttons), a figure with soft shading and a
+// little grain, and lines of text.
+std::vector<std::uint8_t> game_picture_pixels() {
+  std::vector<std::uint8_t> px(std::size_t{4} * kW * kH);
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> grain(0, 3);
+  auto put = [&](std::int32_t x, std::int32_t y, int b, int g, int r) {
+    std::uint8_t* p = &px[(std::size_t(y) * kW + x) * 4];
+    p[0] = static_cast<std::uint8_t>(std::clamp(b, 0, 255));
+    p[1] = static_cast<std::uint8_t>(std::clamp(g, 0, 255));
+    p[2] = static_cast<std::uint8_t>(std::clamp(r, 0, 255));
+    p[3] = 255;
+  };
+  for (std::int32_t y = 0; y < kH; ++y)
+    for (std::int32_t x = 0; x < kW; ++x) {
+      const bool panel = y >= 520 && y < 700 && x >= 40 && x < 1240;
+      const int fx = x - 640, fy = y - 330;
+      const bool figure = fx * fx / 4 + fy * fy / 9 < 180 * 180 / 4;
+      if (panel) {
+        // Text: short strokes on the flat window colour.
+        const bool ink = (y - 540) % 36 < 20 && (x / 3 + y / 4) % 11 < 3 && x % 24 < 18;
+        put(x, y, ink ? 250 : 40, ink ? 250 : 30, ink ? 250 : 60);
+      } else if (figure) {
+        const int shade = 180 - (fx * fx + fy * fy) / 900;
+        put(x, y, shade - 40 + grain(rng), shade - 20 + grain(rng), shade + grain(rng));
+      } else {
+        put(x, y, 255 - y / 4, 200 - y / 5, 120 + y / 8);
+      }
+    }
+  return px;
+}
+
+std::vector<std::uint8_t> picture_body(int which) {
+  if (which == 0) return layer_body();
+  std::vector<std::uint8_t> body;
+  write_layer_body(body, kW, kH, game_picture_pixels());
+  return body;
+}
+
+// Each libdeflate level on the bench's noisy picture (arg 0) and on the game
+// picture (arg 1): time, size, and the time to uncompress it again.
+void BM_PictureLevel(benchmark::State& state) {
+  const std::vector<std::uint8_t> body = picture_body(static_cast<int>(state.range(0)));
+  const int level = static_cast<int>(state.range(1));
+  StandardSaveCodecs codecs;
+  std::vector<std::uint8_t> out;
+  for (auto _ : state) {
+    out.clear();
+    if (!codecs.zlib_compress(body, level, out)) state.SkipWithError("compress failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));
+  std::vector<std::uint8_t> back(body.size());
+  if (!codecs.zlib_uncompress(out, back) || back != body) state.SkipWithError("no round trip");
+  state.counters["bytes"] = static_cast<double>(out.size());
+  state.counters["uncompress_ms"] =
+      1e3 * seconds_per_call([&] { codecs.zlib_uncompress(out, back); }, 3);
+}
+
+// One zlib stream made of chunks compressed at once on separate threads, as
+// parallel gzip tools do: every chunk but the last ends in a sync flush (a
+// byte-aligned, non-final block), each starts with the previous chunk's last
+// 32 KiB as its dictionary, and the checksums are combined. Args: picture,
+// zlib level, chunks (one thread each).
+bool parallel_zlib(std::span<const std::uint8_t> in, int level, int chunks,
+                   std::vector<std::uint8_t>& out) {
+  const std::size_t size = in.size();
+  const std::size_t step = (size + static_cast<std::size_t>(chunks) - 1) / chunks;
+  std::vector<std::vector<std::uint8_t>> parts(static_cast<std::size_t>(chunks));
+  std::vector<uLong> sums(static_cast<std::size_t>(chunks));
+  std::vector<char> ok(static_cast<std::size_t>(chunks), 0);
+  auto one = [&](int k) {
+    const std::size_t begin = std::min(size, step * static_cast<std::size_t>(k));
+    const std::size_t end = std::min(size, begin + step);
+    const bool last = k == chunks - 1;
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    if (begin > 0) {
+      const std::size_t dict = std::min<std::size_t>(begin, 32768);
+      deflateSetDictionary(&z, in.data() + begin - dict, static_cast<uInt>(dict));
+    }
+    std::vector<std::uint8_t>& part = parts[static_cast<std::size_t>(k)];
+    part.resize(deflateBound(&z, end - begin) + 16);
+    z.next_in = const_cast<Bytef*>(in.data() + begin);
+    z.avail_in = static_cast<uInt>(end - begin);
+    z.next_out = part.data();
+    z.avail_out = static_cast<uInt>(part.size());
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    ok[static_cast<std::size_t>(k)] = last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
+    part.resize(part.size() - z.avail_out);
+    deflateEnd(&z);
+    sums[static_cast<std::size_t>(k)] =
+        adler32(adler32(0, nullptr, 0), in.data() + begin, static_cast<uInt>(end - begin));
+  };
+  std::vector<std::thread> threads;
+  for (int k = 1; k < chunks; ++k) threads.emplace_back(one, k);
+  one(0);
+  for (std::thread& t : threads) t.join();
+  out.assign({0x78, 0xDA});
+  uLong sum = adler32(0, nullptr, 0);
+  for (int k = 0; k < chunks; ++k) {
+    if (!ok[static_cast<std::size_t>(k)]) return false;
+    const std::vector<std::uint8_t>& part = parts[static_cast<std::size_t>(k)];
+    out.insert(out.end(), part.begin(), part.end());
+    const std::size_t begin = std::min(size, step * static_cast<std::size_t>(k));
+    sum = adler32_combine(sum, sums[static_cast<std::size_t>(k)],
+                          static_cast<z_off_t>(std::min(size, begin + step) - begin));
+  }
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(sum >> shift));
+  return true;
+}
+
+void BM_PictureZlibChunks(benchmark::State& state) {
+  const std::vector<std::uint8_t> body = picture_body(static_cast<int>(state.range(0)));
+  const int level = static_cast<int>(state.range(1));
+  const int chunks = static_cast<int>(state.range(2));
+  std::vector<std::uint8_t> out;
+  for (auto _ : state) {
+    if (!parallel_zlib(body, level, chunks, out)) state.SkipWithError("compress failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));
+  // The joined stream is one valid zlib stream: the engine's reader takes it.
+  StandardSaveCodecs codecs;
+  std::vector<std::uint8_t> back(body.size());
+  if (!codecs.zlib_uncompress(out, back) || back != body) state.SkipWithError("no round trip");
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+BENCHMARK(BM_SaveFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCodecFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCodecFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureLibdeflate9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureZlib9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureLevel)
+    ->ArgsProduct({{0, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureZlibChunks)
+    ->ArgsProduct({{0, 1}, {1, 6, 9}, {1, 2, 4}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -137,6 +137,23 @@ Step file_create_error(vm::Interpreter& in) {
   return Step::kError;
 }
 
+// Files looked for and not found are looked for again after this command's
+// own writes.
+void forget_misses(SystemServices& services) {
+  if (services.resources != nullptr) services.resources->forget_loose_misses();
+}
+
+// The save folder is made on first use: a write into it must not fail
+// because no game has been saved yet.
+void make_save_folder_for(SystemServices& services, std::string_view name) {
+  if (services.save_folder.empty() || platform::is_directory(services.save_folder)) return;
+  std::optional<std::string> target = services.paths.lexical_path(name);
+  std::optional<std::string> folder = resource::lexically_normal(services.save_folder);
+  if (!target || !folder || !resource::path_inside(*target, *folder)) return;
+  // Save data are the player's own: folders made for them are private.
+  platform::make_directories(*folder, 0700);
+}
+
 Step save_layer(vm::Interpreter& in, SystemServices& services, const std::string& name) {
   using namespace op_keywords;
   const vm::ValueSlots& s = in.slots();
@@ -154,6 +171,7 @@ Step save_layer(vm::Interpreter& in, SystemServices& services, const std::string
   const std::string_view ending = kEndings[static_cast<std::size_t>(format)];
   std::string file = name;
   if (!resource::has_extension(file, ending)) file += ending;
+  make_save_folder_for(services, file);
   std::optional<std::string> native = services.paths.native_path(file, PathChecker::Access::kWrite);
   if (!native) return file_create_error(in);
 
@@ -198,6 +216,7 @@ Step save_layer(vm::Interpreter& in, SystemServices& services, const std::string
 void create_folders(SystemServices& services, std::string_view folder) {
   for (std::size_t i = 0; i < folder.size(); i += sjis::char_length(folder, i)) {
     if (folder[i] != '\\' || i == 0) continue;
+    make_save_folder_for(services, folder.substr(0, i));
     std::optional<std::string> level =
         services.paths.native_path(folder.substr(0, i), PathChecker::Access::kWrite);
     if (level && !platform::is_directory(*level)) platform::make_directory(*level);
@@ -207,6 +226,7 @@ void create_folders(SystemServices& services, std::string_view folder) {
 void copy_file(SystemServices& services, const std::string& from, const std::string& to) {
   std::optional<std::string> source =
       services.paths.native_path(from, PathChecker::Access::kRead, dropped(services));
+  if (source) make_save_folder_for(services, to);
   std::optional<std::string> target = services.paths.native_path(to, PathChecker::Access::kWrite);
   if (!source || !target || !platform::is_regular_file(*source)) return;
   platform::copy_file_atomic(*source, *target);
@@ -340,8 +360,13 @@ Step cmd_file_op(vm::Interpreter& in) {
   if (s.given(kCreateFolder) && s.given(kFolderC)) create_folders(*services, c);
   if (s.given(kCopy) && s.given(kPathA) && s.given(kPathB)) copy_file(*services, a, b);
   if (s.given(kDelete)) delete_entries(s, *services, a, c);
-  if (!a.empty() && (s.given(kStart) || s.given(kStartAndWait)))
+  if (s.given(kLayer) || s.given(kCreateFolder) || s.given(kCopy) || s.given(kDelete))
+    forget_misses(*services);
+  if (!a.empty() && (s.given(kStart) || s.given(kStartAndWait))) {
     start_program(in, *services, !s.given(kStart), a);
+    // What a program we waited for made is there now.
+    forget_misses(*services);
+  }
   return Step::kNext;
 }
 

@@ -24,6 +24,8 @@ struct SaveServices {
   std::unique_ptr<persist::SaveCodecs> codecs = std::make_unique<persist::StandardSaveCodecs>();
   // After a layer was loaded: the time spent is not counted as lateness.
   std::function<void()> reset_frame_timer;
+  // After a save file was written: file lookups must see it at once.
+  std::function<void()> files_written;
 };
 
 vm::Step cmd_save_data(vm::Interpreter& in);

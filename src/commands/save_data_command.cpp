@@ -194,8 +194,9 @@ Step write_to_file(Call& c) {
       return Step::kError;
   }
   int error = 0;
-  if (!platform::write_file_atomic(path, merged.image, error))
-    return report_write_failure(c, path, error);
+  const bool written = platform::write_file_atomic(path, merged.image, error);
+  if (c.services.files_written) c.services.files_written();
+  if (!written) return report_write_failure(c, path, error);
   state.clear_blocks();
   return Step::kNext;
 }

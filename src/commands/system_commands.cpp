@@ -154,12 +154,16 @@ Step cmd_csv_read(vm::Interpreter& in) {
                                  ? static_cast<std::size_t>(std::max<std::int64_t>(
                                        vars[target.variable].element_count, 0))
                                  : 0;
-    const std::vector<std::string> fields = system::csv_fields(*data, room);
-    for (std::size_t e = 0; e < fields.size(); ++e) {
-      std::string_view field = fields[e];
-      field = field.substr(0, sjis::truncate_length(field, kTextCapacity));
-      if (!vars.set_text(target.variable, e, field)) return Step::kError;
+    std::size_t e = 0;
+    bool stored = true;
+    if (room > 0) {
+      system::for_each_csv_field(*data, [&](std::string_view field) {
+        field = field.substr(0, sjis::truncate_length(field, kTextCapacity));
+        stored = vars.set_text(target.variable, e++, field);
+        return stored && e < room;
+      });
     }
+    if (!stored) return Step::kError;
   }
   if (s.given(kCount)) {
     std::optional<std::vector<std::uint8_t>> data = read();

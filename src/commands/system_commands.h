@@ -30,6 +30,8 @@ struct SystemServices {
   resource::Resources* resources = nullptr;
   // Every name FILE_OP and FILE_QUERY hand to the disk passes it.
   resource::PathChecker paths;
+  // Native; made when a FILE_OP write goes into it before any save did.
+  std::string save_folder;
   platform::Clipboard* clipboard = nullptr;
   // Runs desktop work (the clipboard) on the thread that owns the desktop;
   // empty: on the calling thread.

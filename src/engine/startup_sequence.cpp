@@ -447,6 +447,7 @@ bool StartupSequence::start_image_commands() {
   // itself is whole (the old or the new one).
   persist::remove_interrupted_saves(game_.save_services->save_folder);
   game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
+  game_.save_services->files_written = [this] { game_.resources->forget_loose_misses(); };
   game_.interpreter->services().attach(*game_.save_services);
   commands::install_save_commands(*game_.interpreter);
   game_.message_services = commands::MessageServices::make(*game_.fonts, &input_.devices().table());
@@ -470,6 +471,7 @@ void StartupSequence::start_system_commands() {
       resource::PathChecker(f.base_folder, {f.executable_folder, f.save_folder,
                                             platform::join_path(f.app_data_folder, brand),
                                             platform::join_path(f.documents_folder, brand)});
+  services->save_folder = f.save_folder;
   services->clipboard = &platform_.clipboard();
   services->on_desktop_thread = [this](const std::function<void()>& work) {
     windows_.run_on_main_thread(work);
@@ -502,10 +504,10 @@ void StartupSequence::start_system_commands() {
 // sound and there is none.
 bool StartupSequence::start_sound() {
   game_.sound = std::make_unique<SoundOutput>(clock_);
-  const bool started = game_.sound->start(
-      {messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter, platform_,
-       game_.project_config->sound_mode, player_.sound,
-       game_.settings ? game_.settings->movie_backend : 1});
+  const bool started =
+      game_.sound->start({messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter,
+                          platform_, game_.project_config->sound_mode, player_.sound,
+                          game_.settings ? game_.settings->movie_backend : 1});
   if (sound::SoundSystem* system = game_.sound->system())
     log_.line("audio driver " + system->device().driver_name() + ", " +
               std::to_string(system->device().rate()) + " Hz, volume " +

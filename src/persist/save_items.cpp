@@ -47,7 +47,7 @@ bool append_item(std::vector<std::uint8_t>& block, ItemKind kind, std::uint16_t 
                  std::span<const std::uint8_t> body, SaveCodecs& codecs) {
   const std::size_t start = block.size();
   put_header(block, kind, number, 0, static_cast<std::uint32_t>(body.size()));
-  const bool ok = kind == ItemKind::kLayer ? codecs.zlib_compress(body, 9, block)
+  const bool ok = kind == ItemKind::kLayer ? codecs.zlib_compress(body, kPictureZlibLevel, block)
                                            : codecs.block_compress(body, block);
   if (!ok || block.size() - start - kItemHeaderSize > UINT32_MAX) {
     block.resize(start);

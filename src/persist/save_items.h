@@ -39,8 +39,13 @@ inline bool is_kind(const ItemHeader& h, ItemKind kind) {
 }
 
 // Appends one item: the header, then `body` compressed with the block codec
-// (variables) or zlib level 9 (layers). False when the codec fails; `block`
+// (variables) or zlib at kPictureZlibLevel (layers). False when the codec fails; `block`
 // is then as it was.
+// The zlib level of layer pictures. Any level makes the same format; at 1 a
+// screen-sized picture compresses two to three times faster than at 9 and
+// comes out 5-10% larger.
+inline constexpr int kPictureZlibLevel = 1;
+
 bool append_item(std::vector<std::uint8_t>& block, ItemKind kind, std::uint16_t number,
                  std::span<const std::uint8_t> body, SaveCodecs& codecs);
 

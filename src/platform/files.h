@@ -38,12 +38,28 @@ inline constexpr std::uint64_t kMaxWholeFileBytes = 0x7FFFFFFF;
 // from Windows in any case, and unpacked with their Japanese names left in
 // CP932, still work.
 std::optional<std::string> resolve_path(const std::string& base, std::string_view relative);
+// The same; when nothing is found, `last_folder` is the deepest folder the
+// walk reached (the one whose entries lack the next element).
+std::optional<std::string> resolve_path(const std::string& base, std::string_view relative,
+                                        std::string& last_folder);
 // The existing file or folder `relative` names below `folder`, found as
 // resolve_path finds it; else `relative` joined to `folder` as given (where
 // a new file goes).
 std::string path_in_folder(const std::string& folder, std::string_view relative);
 
 bool is_regular_file(const std::string& path);
+
+// What tells a folder's entries have changed: making, removing or renaming
+// an entry sets its modification time, and a folder put in its place has
+// another identity.
+struct FolderStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modified_ns = 0;  // since the Unix epoch
+  std::int64_t changed_ns = 0;
+  bool operator==(const FolderStamp&) const = default;
+};
+std::optional<FolderStamp> folder_stamp(const std::string& path);
 bool is_directory(const std::string& path);
 
 // What lies at a path, for telling a player what is wrong with one.

@@ -224,7 +224,8 @@ std::string native_to_engine(std::string_view native_path) {
   return out;
 }
 
-std::optional<std::string> resolve_path(const std::string& base, std::string_view relative) {
+std::optional<std::string> resolve_path(const std::string& base, std::string_view relative,
+                                        std::string& last_folder) {
   std::string current = base;
   while (!relative.empty()) {
     std::size_t slash = relative.find('/');
@@ -237,11 +238,22 @@ std::optional<std::string> resolve_path(const std::string& base, std::string_vie
       continue;
     }
     std::optional<std::string> match = find_entry(current, component);
-    if (!match) return std::nullopt;
+    if (!match) {
+      last_folder = std::move(current);
+      return std::nullopt;
+    }
     current = join_path(current, *match);
   }
-  if (!path_exists(current)) return std::nullopt;
+  if (!path_exists(current)) {
+    last_folder = current;
+    return std::nullopt;
+  }
   return current;
+}
+
+std::optional<std::string> resolve_path(const std::string& base, std::string_view relative) {
+  std::string unused;
+  return resolve_path(base, relative, unused);
 }
 
 std::string path_in_folder(const std::string& folder, std::string_view relative) {
@@ -252,6 +264,18 @@ std::string path_in_folder(const std::string& folder, std::string_view relative)
 bool is_regular_file(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<FolderStamp> folder_stamp(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  constexpr std::int64_t kNs = 1'000'000'000;
+  FolderStamp stamp;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
+  stamp.changed_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
+  return stamp;
 }
 
 bool is_directory(const std::string& path) {

@@ -44,7 +44,7 @@ PathChecker::PathChecker(std::string base, std::vector<std::string> other_roots)
   for (const std::string& folder : other_roots) add(folder);
 }
 
-bool PathChecker::inside(std::string_view path, std::string_view folder) {
+bool path_inside(std::string_view path, std::string_view folder) {
   if (folder.empty()) return false;
   if (folder == "/") return true;
   return path.substr(0, folder.size()) == folder &&
@@ -56,7 +56,8 @@ const PathChecker::Root* PathChecker::root_of(std::string_view lexical) const {
   // walked from its own top.
   const Root* best = nullptr;
   for (const Root& r : roots_) {
-    if (inside(lexical, r.lexical) && (best == nullptr || r.lexical.size() > best->lexical.size()))
+    if (path_inside(lexical, r.lexical) &&
+        (best == nullptr || r.lexical.size() > best->lexical.size()))
       best = &r;
   }
   return best;
@@ -65,9 +66,21 @@ const PathChecker::Root* PathChecker::root_of(std::string_view lexical) const {
 bool PathChecker::real_inside_a_root(std::string_view real) const {
   return std::any_of(roots_.begin(), roots_.end(), [&](const Root& r) {
     // A folder made after start-up (the save folder) is looked up now.
-    if (r.real.empty()) return inside(real, platform::real_path(r.lexical).value_or(""));
-    return inside(real, r.real);
+    if (r.real.empty()) return path_inside(real, platform::real_path(r.lexical).value_or(""));
+    return path_inside(real, r.real);
   });
+}
+
+std::optional<std::string> PathChecker::lexical_path(std::string_view engine_name) const {
+  if (engine_name.empty() || base_.empty()) return std::nullopt;
+  const std::string converted = platform::engine_to_native(engine_name);
+  if (converted.empty() || converted.find('\0') != std::string::npos) return std::nullopt;
+  const bool absolute = converted.front() == '/';
+  std::optional<std::string> lexical =
+      lexically_normal(absolute ? converted : platform::join_path(base_, converted));
+  // Windows drive names ("c:\...") and streams have no place here.
+  if (!lexical || lexical->find(':') != std::string::npos) return std::nullopt;
+  return lexical;
 }
 
 bool PathChecker::confined(const std::string& native) const {
@@ -78,19 +91,14 @@ bool PathChecker::confined(const std::string& native) const {
 std::optional<std::string> PathChecker::native_path(
     std::string_view engine_name, Access access, std::span<const std::string> extra_reads) const {
   if (engine_name.empty() || base_.empty()) return std::nullopt;
-  const std::string converted = platform::engine_to_native(engine_name);
-  if (converted.empty() || converted.find('\0') != std::string::npos) return std::nullopt;
   if (access == Access::kRead) {
+    const std::string converted = platform::engine_to_native(engine_name);
     for (const std::string& extra : extra_reads) {
       if (ascii::equal_ignoring_case(extra, converted)) return extra;
     }
   }
-  const bool absolute = converted.front() == '/';
-  std::optional<std::string> lexical =
-      lexically_normal(absolute ? converted : platform::join_path(base_, converted));
+  std::optional<std::string> lexical = lexical_path(engine_name);
   if (!lexical) return std::nullopt;
-  // Windows drive names ("c:\...") and streams have no place here.
-  if (lexical->find(':') != std::string::npos) return std::nullopt;
   const Root* root = root_of(*lexical);
   if (root == nullptr) return std::nullopt;
   std::string_view rest = std::string_view(*lexical).substr(root->lexical.size());

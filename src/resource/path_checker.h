@@ -32,6 +32,10 @@ class PathChecker {
   std::optional<std::string> native_path(std::string_view engine_name, Access access,
                                          std::span<const std::string> extra_reads = {}) const;
 
+  // The absolute native path an engine name stands for, taken lexically
+  // (nothing on the disk is looked at); nullopt for names that cannot be one.
+  std::optional<std::string> lexical_path(std::string_view engine_name) const;
+
   // True when the real path of an existing `native` path lies inside a root.
   bool confined(const std::string& native) const;
 
@@ -42,13 +46,15 @@ class PathChecker {
     std::string lexical;  // as given, lexically normalised
     std::string real;     // with links resolved; empty when it does not exist
   };
-  static bool inside(std::string_view path, std::string_view folder);
   const Root* root_of(std::string_view lexical) const;
   bool real_inside_a_root(std::string_view real) const;
 
   std::string base_;
   std::vector<Root> roots_;
 };
+
+// Whether `path` is `folder` or lies below it (both lexically normal).
+bool path_inside(std::string_view path, std::string_view folder);
 
 // The lexical form of a native path: "." and empty elements dropped, ".."
 // taking away the element before it; nullopt when ".." would climb above

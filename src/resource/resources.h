@@ -63,6 +63,9 @@ class Resources {
   std::optional<std::string> find_loose_file(std::string_view name) const {
     return loose_.find(name);
   }
+  // After the engine wrote, made or removed files: loose-file misses are
+  // looked up again.
+  void forget_loose_misses() const { loose_.forget_misses(); }
 
  private:
   int locate_in_cache(std::string_view name, ResourceHandle& handle, bool derive_kind) const;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/messages.h"
@@ -250,6 +253,82 @@ TEST_F(LookupTest, NamesLeftInCp932OnDiskAreFound) {
   ASSERT_EQ(
       resources->locate_with_fallback(sound + "\\" + so, handle, ResourceClass::kSound, found), 0);
   EXPECT_EQ(handle.kind, FileKind::kOgg);
+}
+
+// Folder times an hour back, as in a game folder nobody has touched since
+// it was installed: misses in such folders are remembered.
+void settle(const std::filesystem::path& folder) {
+  const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::filesystem::last_write_time(folder, past);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_directory()) std::filesystem::last_write_time(entry.path(), past);
+  }
+}
+
+// A name found missing is found as soon as the file is there, however it
+// came: made in the folder that lacked it, made with a new folder below
+// that one, or in a folder put in place of the old one.
+TEST_F(LookupTest, AMissingNameIsFoundOnceItAppears) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void()> make;
+  };
+  const fs::path root(game.path());
+  const Case cases[] = {
+      {"made in the folder", "a\\new.png", [&] { write_game("a/new.png", "made"); }},
+      {"made with a folder", "b\\ev\\new.png", [&] { write_game("b/ev/new.png", "made"); }},
+      {"its folder replaced", "c\\new.png",
+       [&] {
+         const fs::file_time_type when = fs::last_write_time(root / "c");
+         fs::rename(root / "c", root / "c-old");
+         write_game("c/new.png", "made");
+         fs::last_write_time(root / "c", when);
+       }},
+  };
+  for (const Case& c : cases) write_game(std::string(1, c.name[0]) + "/other.png", "x");
+  settle(root);
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_named(c.name), "") << c.what;
+    EXPECT_EQ(read_named(c.name), "") << c.what << " (asked again)";
+    c.make();
+    // Another program's files show once the folder is looked at again.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(LooseMisses::kRecheckNs));
+    EXPECT_EQ(read_named(c.name), "made") << c.what;
+  }
+  // The engine's own writes show at once.
+  EXPECT_EQ(read_named("a\\mine.png"), "");
+  write_game("a/mine.png", "mine");
+  resources->forget_loose_misses();
+  EXPECT_EQ(read_named("a\\mine.png"), "mine");
+}
+
+TEST(LooseMisses, TrustsAMissOnlyWhileItsFolderIsUnchangedAndSettled) {
+  namespace fs = std::filesystem;
+  testing::TempFolder temp;
+  const fs::path still = fs::path(temp.path()) / "still";
+  const fs::path busy = fs::path(temp.path()) / "busy";
+  fs::create_directories(still);
+  fs::create_directories(busy);
+  settle(still);
+  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  LooseMisses misses;
+  misses.remember("still\\x.png", still.string(), now);
+  misses.remember("busy\\x.png", busy.string(), now);
+  EXPECT_TRUE(misses.still_missing("still\\x.png"));
+  // Just made: a file made during the walk might not show in its time yet.
+  EXPECT_FALSE(misses.still_missing("busy\\x.png"));
+  EXPECT_FALSE(misses.still_missing("never\\asked.png"));
+  std::ofstream(still / "unrelated.png") << "x";
+  std::this_thread::sleep_for(std::chrono::nanoseconds(LooseMisses::kRecheckNs));
+  EXPECT_FALSE(misses.still_missing("still\\x.png"));
+  settle(still);
+  misses.remember("still\\y.png", still.string(), now);
+  misses.forget();
+  EXPECT_FALSE(misses.still_missing("still\\y.png"));
 }
 
 TEST_F(LookupTest, FolderIsNotAFile) {

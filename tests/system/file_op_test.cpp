@@ -3,6 +3,7 @@
 // inside the game's folders.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -231,6 +232,57 @@ TEST_F(FileGame, FoldersCopiesAndDeletionsStayInsideTheFolders) {
             (std::map<std::string, std::string>{{"empty", "<dir>"}, {"victim.txt", "v"}}));
   const std::int64_t expected[] = {1, 1, 0, 3, 0, 0, 0};
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(r.n(i, 1001), expected[i]) << "q[" << i << "]";
+}
+
+// No game has been saved yet, so the save folder does not exist: each kind
+// of write into it makes it first.
+TEST_F(FileGame, WritesIntoTheSaveFolderMakeItFirst) {
+  struct Case {
+    const char* what;
+    std::string body;  // "@" stands for the save folder's engine name
+    const char* made;
+  };
+  const Case cases[] = {
+      {"a copy", "FILE_OP \"data/a.txt\" to=\"@/s.txt\" copy=1\n", "s.txt"},
+      {"a picture", "FILE_OP \"@/shot\" layer=\"pic\" number=1 bmp=1\n", "shot.bmp"},
+      {"a folder", "FILE_OP folder=\"@/sub/\" create_folder=1\n", "sub"},
+      {"the folder itself", "FILE_OP folder=\"@\" create_folder=1\n", ""},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    const fs::path saves = root_ / ("saves" + std::to_string(round++)) / "deeper";
+    save_dir = saves.string();
+    std::string body = c.body;
+    body.replace(body.find('@'), 1, drive(saves));
+    Result r = play(body);
+    ASSERT_EQ(r.message(), 0u) << c.what << ": " << r.messages.front().text;
+    EXPECT_TRUE(fs::exists(saves / c.made)) << c.what;
+  }
+}
+
+// Folders untouched for an hour, so that misses in them are remembered: a
+// file the game makes itself is found by the very next command.
+TEST_F(FileGame, FilesTheGameMakesAreFoundAtOnce) {
+  prepare = [this](platform::HeadlessPlatform&) {
+    fs::create_directories(root_ / "saves");
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const fs::path& p : {game_, game_ / "data", root_ / "saves"}) fs::last_write_time(p, past);
+  };
+  save_dir = (root_ / "saves").string();
+  const std::string saved = drive(root_ / "saves" / "g.sd");
+  Result r = play(
+      "FILE_QUERY file=\"data/b.txt\" exists=1 target=q[0]\n"
+      "FILE_OP \"data/a.txt\" to=\"data/b.txt\" copy=1\n"
+      "FILE_QUERY file=\"data/b.txt\" exists=1 target=q[1]\n"
+      "FILE_QUERY file=\"" +
+      saved +
+      "\" exists=1 target=q[2]\n"
+      "SAVE_DATA block=1 variable=n\nSAVE_DATA file=\"g\"\n"
+      "FILE_QUERY file=\"" +
+      saved + "\" exists=1 target=q[3]\n");
+  ASSERT_EQ(r.message(), 0u) << r.messages.front().text;
+  const std::int64_t expected[] = {0, 1, 0, 1};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(r.n(i, 1001), expected[i]) << "q[" << i << "]";
 }
 
 TEST_F(FileGame, QueriesTryTheExtensionsOfEachKind) {
