@@ -3,7 +3,9 @@
 //   conversion (the floor any player pays);
 // - our pipeline: demux, decode and BGRA conversion at the output size
 //   through MovieDecoder, then the present step laying each picture over
-//   window 0 (WindowComposer::frame_with_overlay);
+//   window 0 (WindowComposer::frame_with_overlay), converted at the size
+//   the presenter asks for (a movie covering the game picture at its own
+//   size, scaled by the renderer; one over part of it at its rectangle's);
 // for a 1280 x 720 30 fps MPEG-1 movie, and a 640 x 480 one converted to
 // 640 x 480 and to 1920 x 1080 (bilinear). Counters: pictures per second,
 // how many times real time (goal: 4x and more), and the pipeline's time as
@@ -33,12 +35,13 @@ extern "C" {
 #include "platform/files.h"
 #include "platform/message_sink.h"
 #include "sound/movie_decoder.h"
+#include "sound/movie_rules.h"
 
 namespace {
 
 using namespace mireta;
 constexpr int kFps = 30;
-constexpr int kFrames = 60;
+constexpr int kFrames = 300;
 
 const std::vector<std::uint8_t>& movie(int w, int h) {
   static std::map<std::pair<int, int>, std::vector<std::uint8_t>> made;
@@ -166,16 +169,20 @@ void BM_MoviePipeline(benchmark::State& state) {
   std::int64_t pictures = 0;
   for (auto _ : state) {
     auto decoder = sound::MovieDecoder::open(std::make_unique<platform::MemoryFile>(bytes), 0);
-    decoder->set_frame_size(out_w, out_h);
+    const sound::MovieView place{0, 0, out_w, out_h, out_w, out_h, out_w, out_h};
+    const sound::PictureSize size = sound::movie_picture_size(
+        {0, 0, out_w, out_h}, place, decoder->video_width(), decoder->video_height());
+    decoder->set_frame_size(size.w, size.h);
     std::vector<sound::MovieFrame> frames;
     std::vector<std::int16_t> samples;
     std::uint64_t serial = 0;
     for (;;) {
       const auto step = decoder->step(frames, samples);
-      for (const sound::MovieFrame& f : frames) {
+      for (sound::MovieFrame& f : frames) {
         const display::WindowComposer::Overlay o{f.bgra.data(), f.width, f.height, 0, 0,
                                                  out_w,         out_h,   ++serial};
         benchmark::DoNotOptimize(window.composer.frame_with_overlay(view, o));
+        decoder->recycle(std::move(f.bgra));
         ++pictures;
       }
       frames.clear();
@@ -195,22 +202,30 @@ BENCHMARK(BM_MoviePipeline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The present step alone: a 1920 x 1080 picture laid over window 0.
+// The present step alone in a 1920 x 1080 view: a picture covering the
+// game picture (handed to the renderer as it is), and a 1280 x 720 one
+// drawn over the middle of it (laid into the game picture in software).
 void BM_MoviePresent(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Window window(1920, 1080);
   display::WindowComposer::ViewState view;
   view.view = {1920, 1080};
-  std::vector<std::uint8_t> picture(1920u * 1080u * 4u, 0x80);
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4,
+                                    0x80);
   std::uint64_t serial = 0;
   for (auto _ : state) {
-    const display::WindowComposer::Overlay o{picture.data(), 1920, 1080,    0, 0,
-                                             1920,           1080, ++serial};
+    const display::WindowComposer::Overlay o{picture.data(), w, h, (1920 - w) / 2,
+                                             (1080 - h) / 2, w, h, ++serial};
     benchmark::DoNotOptimize(window.composer.frame_with_overlay(view, o));
   }
   state.counters["of_60hz_frame"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * 0.0167,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MoviePresent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MoviePresent)
+    ->Args({1920, 1080})
+    ->Args({1280, 720})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

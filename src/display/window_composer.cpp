@@ -163,6 +163,22 @@ std::optional<platform::PresentFrame> WindowComposer::frame_with_overlay(const V
     return std::nullopt;
   const bool moved = overlay.x != stage_overlay_.x || overlay.y != stage_overlay_.y ||
                      overlay.w != stage_overlay_.w || overlay.h != stage_overlay_.h;
+  overlay_shown_ = true;
+  if (covers_picture(state, overlay)) {
+    // Nothing of the game picture shows: the renderer draws the movie's
+    // picture alone into its rectangle, scaling it, over black margins.
+    const bool same = overlay_alone_ && overlay.serial == stage_overlay_.serial && !moved &&
+                      stage_view_ == view && !state.repaint[0];
+    stage_overlay_ = overlay;
+    stage_overlay_.pixels = nullptr;
+    stage_view_ = view;
+    overlay_alone_ = true;
+    stage_ready_ = false;  // the stage is built anew if the movie uncovers the game picture
+    if (same) return std::nullopt;
+    return platform::PresentFrame{overlay.pixels, overlay.width, overlay.height, overlay.x,
+                                  overlay.y,      overlay.w,     overlay.h};
+  }
+  overlay_alone_ = false;
   const std::size_t bytes = static_cast<std::size_t>(view.w) * static_cast<std::size_t>(view.h) * 4;
   if (!stage_ready_ || stage_view_ != view || state.repaint[0]) {
     // The game picture as the window shows it, with black margins.
@@ -187,8 +203,24 @@ std::optional<platform::PresentFrame> WindowComposer::frame_with_overlay(const V
   return platform::PresentFrame{stage_.data(), view.w, view.h, 0, 0, view.w, view.h};
 }
 
+// Whether the overlay hides all of window 0's picture as the view shows it.
+bool WindowComposer::covers_picture(const ViewState& state, const Overlay& o) {
+  if (o.pixels == nullptr || o.width <= 0 || o.height <= 0 || o.w <= 0 || o.h <= 0) return false;
+  const ScreenRecord& s = screen(0);
+  Size game;
+  if (s.shown && s.root != nullptr && s.root->layer != nullptr && s.root->layer->visible)
+    game = {s.root->layer->width(), s.root->layer->height()};
+  const Size out = choose_output(game, state.view, state.mode);
+  if (out.w <= 0 || out.h <= 0) return true;  // only black margins
+  const Point at = output_offset(state.view, out);
+  return o.x <= at.x && o.y <= at.y && std::int64_t{o.x} + o.w >= std::int64_t{at.x} + out.w &&
+         std::int64_t{o.y} + o.h >= std::int64_t{at.y} + out.h;
+}
+
 void WindowComposer::end_overlay() {
-  if (!stage_ready_) return;
+  if (!overlay_shown_) return;
+  overlay_shown_ = false;
+  overlay_alone_ = false;
   stage_ready_ = false;
   stage_overlay_ = {};
   ScreenRecord& s = screen(0);

@@ -84,6 +84,7 @@ class WindowComposer {
   std::array<ScreenRecord, kWindowCount> screens_{};
   std::optional<platform::PresentFrame> frame_for_main(ScreenRecord& s, const ViewState& state);
   void fit_back_buffer(Size out, Size reserve);
+  bool covers_picture(const ViewState& state, const Overlay& overlay);
 
   image::PixelImage back_buffer_;
   // Window 0 under an overlay: the game picture in the view, and that
@@ -92,6 +93,8 @@ class WindowComposer {
   std::vector<std::uint8_t> stage_;
   Size stage_view_;
   bool stage_ready_ = false;
+  bool overlay_shown_ = false;  // since the last end_overlay()
+  bool overlay_alone_ = false;  // the last overlay was presented without the stage
   Overlay stage_overlay_;
   Size last_view_;
   int back_buffer_allocations_ = 0;

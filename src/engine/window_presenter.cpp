@@ -129,9 +129,9 @@ bool WindowPresenter::present_movie(const display::WindowComposer::ViewState& st
   display::WindowComposer::Overlay overlay{};
   sound::MoviePlayer* player = movie_->player();
   if (!rect.empty() && player != nullptr) {
-    // Pictures are converted at the rectangle's size, never above the output's.
-    player->set_frame_size(std::min(rect.w, std::max(out.w, 1)),
-                           std::min(rect.h, std::max(out.h, 1)));
+    const sound::PictureSize size =
+        sound::movie_picture_size(rect, view, player->video_width(), player->video_height());
+    player->set_frame_size(size.w, size.h);
     if (const sound::MovieFrame* f = player->picture()) {
       overlay = {f->bgra.data(), f->width, f->height, rect.x,
                  rect.y,         rect.w,   rect.h,    player->picture_serial()};

@@ -80,6 +80,9 @@ bool SdlWindow::fit_texture(int w, int h) {
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
   if (texture_ == nullptr) return false;
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // alpha is not shown
+  // Pictures handed over smaller than their rectangle (a movie at its own
+  // size) are scaled smoothly; the game picture comes at its shown size.
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   texture_w_ = w;
   texture_h_ = h;
   return true;

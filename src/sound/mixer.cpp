@@ -1,7 +1,6 @@
 #include "sound/mixer.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -15,47 +14,82 @@ constexpr std::int32_t kLowestRate = 100;
 constexpr std::int32_t kHighestRate = 200000;
 constexpr auto kRenderWait = std::chrono::milliseconds(2);
 
-void convert_8(const std::uint8_t* in, float* out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) out[i] = (static_cast<float>(in[i]) - 128.0f) / 128.0f;
+constexpr int kFractionBits = 32;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+constexpr float kFractionScale = 1.0f / 4294967296.0f;
+
+// Rounded down: the position never runs ahead of the exact rate (less
+// than a frame an hour behind it).
+std::uint64_t fixed_step(double step) {
+  return static_cast<std::uint64_t>(step * 4294967296.0);
 }
 
-void convert_16(const std::uint8_t* in, float* out, std::size_t count) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (std::size_t i = 0; i < count; ++i) {
-      std::int16_t s = 0;
-      std::memcpy(&s, in + 2 * i, sizeof s);
-      out[i] = static_cast<float>(s) / 32768.0f;
-    }
+// One sample of the ring as a number whose full scale is 128 (8 bits,
+// stored offset by 128) or 32768 (16 bits, little-endian).
+template <int Bits>
+float sample_at(const std::uint8_t* p) {
+  if constexpr (Bits == 8) {
+    return static_cast<float>(static_cast<int>(p[0]) - 128);
   } else {
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(in[2 * i]) |
-                                               static_cast<std::uint16_t>(in[2 * i + 1]) << 8);
-      out[i] = static_cast<float>(s) / 32768.0f;
-    }
+    return static_cast<float>(static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0]) |
+                                                        static_cast<std::uint16_t>(p[1]) << 8));
   }
 }
 
-// Linear interpolation between the two source frames around the read
-// position; the ring wraps, as the buffer plays looping.
-template <int Channels>
-double mix_frames(const float* ring, std::size_t count, double pos, double step, float gain_left,
-                  float gain_right, float* out, std::size_t frames) {
-  const auto end = static_cast<double>(count);
-  for (std::size_t i = 0; i < frames; ++i) {
-    // Through a signed integer: the unsigned conversion costs a branch.
-    const auto i0 = static_cast<std::size_t>(static_cast<std::int64_t>(pos));
-    const std::size_t i1 = i0 + 1 == count ? 0 : i0 + 1;
-    const auto frac = static_cast<float>(pos - static_cast<double>(i0));
-    const float* f0 = ring + i0 * Channels;
-    const float* f1 = ring + i1 * Channels;
-    const float left = f0[0] + (f1[0] - f0[0]) * frac;
+// Adds `frames` device frames read from the looping ring of `count` source
+// frames at `pos`, linearly interpolated between the two source frames
+// around it, and returns the new position. Runs that stay clear of the
+// ring's last frame take no wrap checks.
+template <int Channels, int Bits>
+std::uint64_t mix_frames(const std::uint8_t* ring, std::size_t count, std::uint64_t pos,
+                         std::uint64_t step, float gain_left, float gain_right, float* out,
+                         std::size_t frames) {
+  constexpr std::size_t kSample = Bits / 8;
+  constexpr std::size_t kFrame = kSample * Channels;
+  constexpr float kFullScale = Bits == 8 ? 128.0f : 32768.0f;
+  gain_left /= kFullScale;
+  gain_right /= kFullScale;
+  const std::uint64_t end = static_cast<std::uint64_t>(count) << kFractionBits;
+  const std::uint64_t last = static_cast<std::uint64_t>(count - 1) << kFractionBits;
+  std::size_t i = 0;
+  while (i < frames) {
+    while (pos >= end) pos -= end;
+    if (pos < last) {
+      // Every frame of this run has its next frame without wrapping.
+      const std::uint64_t run = (last - pos + step - 1) / step;
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(run, frames - i));
+      for (std::size_t k = 0; k < n; ++k, ++i) {
+        const std::uint8_t* f0 = ring + static_cast<std::size_t>(pos >> kFractionBits) * kFrame;
+        const float frac = static_cast<float>(pos & kFractionMask) * kFractionScale;
+        const float l0 = sample_at<Bits>(f0);
+        const float left = l0 + (sample_at<Bits>(f0 + kFrame) - l0) * frac;
+        float right = left;
+        if constexpr (Channels == 2) {
+          const float r0 = sample_at<Bits>(f0 + kSample);
+          right = r0 + (sample_at<Bits>(f0 + kFrame + kSample) - r0) * frac;
+        }
+        out[2 * i] += left * gain_left;
+        out[2 * i + 1] += right * gain_right;
+        pos += step;
+      }
+      continue;
+    }
+    // The last frame, interpolated towards the first.
+    const std::uint8_t* f0 = ring + (count - 1) * kFrame;
+    const float frac = static_cast<float>(pos & kFractionMask) * kFractionScale;
+    const float l0 = sample_at<Bits>(f0);
+    const float left = l0 + (sample_at<Bits>(ring) - l0) * frac;
     float right = left;
-    if constexpr (Channels == 2) right = f0[1] + (f1[1] - f0[1]) * frac;
+    if constexpr (Channels == 2) {
+      const float r0 = sample_at<Bits>(f0 + kSample);
+      right = r0 + (sample_at<Bits>(ring + kSample) - r0) * frac;
+    }
     out[2 * i] += left * gain_left;
     out[2 * i + 1] += right * gain_right;
+    ++i;
     pos += step;
-    while (pos >= end) pos -= end;
   }
+  while (pos >= end) pos -= end;
   return pos;
 }
 
@@ -81,6 +115,7 @@ SoftBuffer* Mixer::create(PcmFormat format, std::size_t size) {
   if (size == 0 || size % align != 0) return nullptr;
   auto buffer = std::make_unique<SoftBuffer>(format, size);
   buffer->step_ = static_cast<double>(format.rate) / device_rate_;
+  buffer->fixed_step_ = fixed_step(buffer->step_);
   update_gains(buffer->gain_left_, buffer->gain_right_, 0, 0);
   std::lock_guard hold(lock_);
   buffers_.push_back(std::move(buffer));
@@ -100,24 +135,9 @@ void Mixer::write(SoftBuffer& b, std::size_t offset, std::span<const std::uint8_
   while (!bytes.empty()) {
     const std::size_t n = std::min(bytes.size(), size - offset);
     std::memcpy(b.ring_.data() + offset, bytes.data(), n);
-    convert(b, offset, n);
     bytes = bytes.subspan(n);
     offset = 0;
   }
-}
-
-// Converts the samples that bytes [offset, offset + n) of the ring touch; a
-// sample cut by the range's edge is converted whole from the ring.
-void Mixer::convert(SoftBuffer& b, std::size_t offset, std::size_t n) {
-  const auto width = static_cast<std::size_t>(b.format_.bits / 8);
-  const std::size_t first = offset / width;
-  const std::size_t last = (offset + n + width - 1) / width;
-  const std::uint8_t* in = b.ring_.data() + first * width;
-  float* out = b.samples_.data() + first;
-  if (width == 1)
-    convert_8(in, out, last - first);
-  else
-    convert_16(in, out, last - first);
 }
 
 void Mixer::play(SoftBuffer& b) {
@@ -145,6 +165,7 @@ void Mixer::set_pan(SoftBuffer& b, std::int32_t hundredths) {
 void Mixer::set_frequency(SoftBuffer& b, std::int32_t hz) {
   std::lock_guard hold(lock_);
   b.step_ = static_cast<double>(std::clamp(hz, kLowestRate, kHighestRate)) / device_rate_;
+  b.fixed_step_ = fixed_step(b.step_);
 }
 
 void Mixer::cursors(const SoftBuffer& b, std::uint32_t& play, std::uint32_t& write) const {
@@ -188,16 +209,20 @@ void Mixer::set_master_volume(int percent) {
 }
 
 void Mixer::mix_voice(SoftBuffer& b, float* out, std::size_t frames) {
-  const auto channels = static_cast<std::size_t>(b.format_.channels);
-  const std::size_t count = b.samples_.size() / channels;
-  const float* ring = b.samples_.data();
-  const double pos = channels == 2 ? mix_frames<2>(ring, count, b.position_, b.step_, b.gain_left_,
-                                                   b.gain_right_, out, frames)
-                                   : mix_frames<1>(ring, count, b.position_, b.step_, b.gain_left_,
-                                                   b.gain_right_, out, frames);
-  b.position_ = pos;
   const auto align = static_cast<std::size_t>(b.format_.block_align());
-  b.play_cursor_.store(static_cast<std::uint32_t>(static_cast<std::size_t>(pos) * align),
+  const std::size_t count = b.ring_.size() / align;
+  const std::uint8_t* ring = b.ring_.data();
+  const std::uint64_t at = b.position_, step = b.fixed_step_;
+  const float gl = b.gain_left_, gr = b.gain_right_;
+  std::uint64_t pos = 0;
+  if (b.format_.bits == 8)
+    pos = b.format_.channels == 2 ? mix_frames<2, 8>(ring, count, at, step, gl, gr, out, frames)
+                                  : mix_frames<1, 8>(ring, count, at, step, gl, gr, out, frames);
+  else
+    pos = b.format_.channels == 2 ? mix_frames<2, 16>(ring, count, at, step, gl, gr, out, frames)
+                                  : mix_frames<1, 16>(ring, count, at, step, gl, gr, out, frames);
+  b.position_ = pos;
+  b.play_cursor_.store(static_cast<std::uint32_t>((pos >> kFractionBits) * align),
                        std::memory_order_relaxed);
 }
 

@@ -30,10 +30,7 @@ inline constexpr int kBufferCreateFailed = -1120;
 
 class SoftBuffer {
  public:
-  SoftBuffer(PcmFormat format, std::size_t size)
-      : format_(format),
-        ring_(size, silence_byte()),
-        samples_(size / static_cast<std::size_t>(format.bits / 8), 0.0f) {}
+  SoftBuffer(PcmFormat format, std::size_t size) : format_(format), ring_(size, silence_byte()) {}
   const PcmFormat& format() const { return format_; }
   std::size_t size() const { return ring_.size(); }
   // The byte at which the mixer reads next (a whole frame).
@@ -45,15 +42,15 @@ class SoftBuffer {
 
   PcmFormat format_;
   std::vector<std::uint8_t> ring_;
-  // The ring's samples as floats (-1 to 1), converted as bytes are written.
-  std::vector<float> samples_;
   bool playing_ = false;
   float gain_left_ = 1.0f;
   float gain_right_ = 1.0f;
   std::int32_t volume_ = 0;  // hundredths of a decibel
   std::int32_t pan_ = 0;
-  double step_ = 1.0;      // source frames per device frame
-  double position_ = 0.0;  // in source frames
+  double step_ = 1.0;  // source frames per device frame
+  // The read position and the step in source frames, 32 bits of them fraction.
+  std::uint64_t position_ = 0;
+  std::uint64_t fixed_step_ = std::uint64_t{1} << 32;
   std::atomic<std::uint32_t> play_cursor_{0};
 };
 
@@ -94,7 +91,6 @@ class Mixer {
 
  private:
   void mix_voice(SoftBuffer& b, float* out, std::size_t frames);
-  static void convert(SoftBuffer& b, std::size_t offset, std::size_t bytes);
 
   const std::int32_t device_rate_;
   const std::size_t period_frames_;

@@ -26,6 +26,8 @@ constexpr const char* kFormatWhitelist =
     "mpeg,mpegvideo,mpegts,m4v,h264,hevc,avi,asf,mov,matroska,ogg,flv,ivf";
 // Packets in a row that no decoder accepts before the movie counts as broken.
 constexpr int kMaxBadPackets = 256;
+// Picture buffers kept for reuse: enough for the pictures queued ahead.
+constexpr std::size_t kMaxSpares = 8;
 constexpr AVRational kMilliseconds{1, 1000};
 constexpr AVRational kTimeBase{1, AV_TIME_BASE};
 
@@ -82,6 +84,7 @@ struct MovieDecoder::State {
   bool input_done = false;
   int bad_packets = 0;
   std::vector<std::int16_t> resampled;
+  std::vector<std::vector<std::uint8_t>> spares;
 
   static int read(void* opaque, std::uint8_t* buffer, int size) {
     auto* s = static_cast<State*>(opaque);
@@ -155,7 +158,13 @@ struct MovieDecoder::State {
     MovieFrame m;
     m.width = w;
     m.height = h;
-    m.bgra.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    // A reused buffer of the same size is written over without being cleared.
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    while (!spares.empty() && m.bgra.size() != bytes) {
+      m.bgra = std::move(spares.back());
+      spares.pop_back();
+    }
+    m.bgra.resize(bytes);
     std::uint8_t* planes[4] = {m.bgra.data(), nullptr, nullptr, nullptr};
     int strides[4] = {w * 4, 0, 0, 0};
     if (sws_scale(scaler.get(), f.data, f.linesize, 0, f.height, planes, strides) != h)
@@ -291,6 +300,10 @@ void MovieDecoder::set_frame_size(std::int32_t w, std::int32_t h) {
   }
   s_->target_w = std::min(w, kMaxMovieSide);
   s_->target_h = std::min(h, kMaxMovieSide);
+}
+
+void MovieDecoder::recycle(std::vector<std::uint8_t> pixels) {
+  if (s_->spares.size() < kMaxSpares && !pixels.empty()) s_->spares.push_back(std::move(pixels));
 }
 
 void MovieDecoder::interrupt() {

@@ -47,6 +47,9 @@ class MovieDecoder {
 
   // Frames from now on are converted to w x h (capped; <= 0: the video's own size).
   void set_frame_size(std::int32_t w, std::int32_t h);
+  // The pixels of a picture no longer needed: the next pictures are
+  // converted into them instead of into new memory.
+  void recycle(std::vector<std::uint8_t> pixels);
   // Reads one packet and decodes it: pictures are appended to `frames`,
   // interleaved stereo samples to `audio`. kEnd once everything is out.
   Step step(std::vector<MovieFrame>& frames, std::vector<std::int16_t>& audio);

@@ -32,6 +32,8 @@ MoviePlayer::MoviePlayer(std::unique_ptr<MovieDecoder> decoder, const Options& o
     : decoder_(std::move(decoder)), options_(options) {
   rate_ = options.mixer ? options.mixer->device_rate() : options.audio_rate;
   if (rate_ <= 0) rate_ = 48000;
+  video_w_ = decoder_->video_width();
+  video_h_ = decoder_->video_height();
   if (options.mixer && decoder_->has_audio()) {
     const std::size_t ring = static_cast<std::size_t>(rate_) * kBytesPerFrame * kRingMs / 1000;
     buffer_ = options.mixer->create(PcmFormat{rate_, 2, 16}, ring);
@@ -124,7 +126,10 @@ void MoviePlayer::feed_sound() {
 bool MoviePlayer::decode_once(std::unique_lock<std::mutex>& held) {
   std::vector<MovieFrame> frames;
   std::vector<std::int16_t> samples;
+  std::vector<std::vector<std::uint8_t>> spares;
+  spares.swap(spares_);
   if (held.owns_lock()) held.unlock();
+  for (std::vector<std::uint8_t>& p : spares) decoder_->recycle(std::move(p));
   const std::int32_t w = want_w_.load(std::memory_order_relaxed);
   const std::int32_t h = want_h_.load(std::memory_order_relaxed);
   if (w != applied_w_ || h != applied_h_) {
@@ -209,7 +214,11 @@ void MoviePlayer::advance(std::uint32_t now_ms) {
   for (const MovieFrame& f : queue_) pts.push_back(f.pts_ms);
   const FrameChoice choice = choose_frame(pts, clock_ms_);
   if (choice.show >= 0) {
-    for (int i = 0; i < choice.show; ++i) queue_.pop_front();
+    for (int i = 0; i < choice.show; ++i) {
+      spares_.push_back(std::move(queue_.front().bgra));
+      queue_.pop_front();
+    }
+    if (shown_) spares_.push_back(std::move(current_.bgra));
     current_ = std::move(queue_.front());
     queue_.pop_front();
     shown_ = true;

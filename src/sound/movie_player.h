@@ -53,6 +53,9 @@ class MoviePlayer {
   // True once the clock has passed the last picture and the sound.
   bool ended() const { return ended_; }
   bool has_sound() const { return buffer_ != nullptr; }
+  // The size of the movie's pictures as decoded (0 x 0 without pictures).
+  std::int32_t video_width() const { return video_w_; }
+  std::int32_t video_height() const { return video_h_; }
   std::int64_t clock_ms() const { return clock_ms_; }
   // The picture shown now (null before the first); `serial` grows with each.
   const MovieFrame* picture() const { return shown_ ? &current_ : nullptr; }
@@ -75,6 +78,7 @@ class MoviePlayer {
   Mixer* mixer_ = nullptr;
   SoftBuffer* buffer_ = nullptr;
   std::int32_t rate_ = 48000;
+  std::int32_t video_w_ = 0, video_h_ = 0;
 
   mutable std::mutex lock_;
   std::condition_variable wake_;
@@ -85,6 +89,7 @@ class MoviePlayer {
 
   // Guarded by lock_ when threaded.
   std::deque<MovieFrame> queue_;
+  std::vector<std::vector<std::uint8_t>> spares_;  // pixels shown or dropped, for reuse
   std::vector<std::int16_t> pending_sound_;
   std::size_t pending_at_ = 0;
   bool input_done_ = false;

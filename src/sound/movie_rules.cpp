@@ -39,6 +39,21 @@ MovieRect movie_rectangle(const MovieView& v, std::int32_t x, std::int32_t y, st
   return {clamp32(ox + x), clamp32(oy + y), clamp32(w), clamp32(h)};
 }
 
+bool movie_covers_picture(const MovieRect& rect, const MovieView& v) {
+  if (rect.empty()) return false;
+  return rect.x <= v.output_x && rect.y <= v.output_y &&
+         std::int64_t{rect.x} + rect.w >= std::int64_t{v.output_x} + v.output_w &&
+         std::int64_t{rect.y} + rect.h >= std::int64_t{v.output_y} + v.output_h;
+}
+
+PictureSize movie_picture_size(const MovieRect& rect, const MovieView& v, std::int32_t video_w,
+                               std::int32_t video_h) {
+  if (rect.empty()) return {};
+  if (movie_covers_picture(rect, v) && video_w > 0 && video_h > 0)
+    return {std::min(rect.w, video_w), std::min(rect.h, video_h)};
+  return {std::min(rect.w, std::max(v.output_w, 1)), std::min(rect.h, std::max(v.output_h, 1))};
+}
+
 FrameChoice choose_frame(std::span<const std::int64_t> queued_pts_ms, std::int64_t clock_ms) {
   FrameChoice c;
   for (std::size_t i = 0; i < queued_pts_ms.size() && queued_pts_ms[i] <= clock_ms; ++i)

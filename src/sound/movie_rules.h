@@ -41,6 +41,19 @@ struct MovieView {
 MovieRect movie_rectangle(const MovieView& view, std::int32_t x, std::int32_t y, std::int32_t width,
                           std::int32_t height, bool fit_inside_view);
 
+// The size decoded pictures are converted to for a movie shown in `rect`.
+// A movie that covers the whole game picture is handed to the renderer,
+// which scales it: it is converted at its own size, or at the rectangle's
+// where that is smaller. One drawn over part of the game picture is
+// converted at its rectangle's size, never above the picture's.
+struct PictureSize {
+  std::int32_t w = 0, h = 0;
+  bool operator==(const PictureSize&) const = default;
+};
+bool movie_covers_picture(const MovieRect& rect, const MovieView& view);
+PictureSize movie_picture_size(const MovieRect& rect, const MovieView& view, std::int32_t video_w,
+                               std::int32_t video_h);
+
 // The frame to show on the movie clock `clock_ms` from frames queued in
 // time order: the last one due, every earlier one dropped; `show` -1 when
 // none is due yet. A late machine drops frames and never holds the clock.

@@ -87,6 +87,49 @@ TEST(MovieOverlay, DrawnOverTheScaledGamePictureInsideTheView) {
     EXPECT_TRUE(h.composer.frame_with_overlay(state, odd));
 }
 
+TEST(MovieOverlay, ACoveringMovieGoesToTheRendererAloneAtItsOwnSize) {
+  Harness h;
+  constexpr std::uint32_t kMovie = 0xFF0000C0u;
+  // The 4:3 game sits at (80, 0) 640 x 480 in an 800 x 480 view.
+  const auto state = view_of({800, 480});
+  const std::vector<std::uint8_t> small = picture(4, 3, kMovie);
+  struct Case {
+    Overlay o;
+    bool alone;
+  };
+  const Case cases[] = {
+      {{small.data(), 4, 3, 80, 0, 640, 480, 1}, true},     // the game picture exactly
+      {{small.data(), 4, 3, -10, -10, 900, 500, 2}, true},  // beyond the view
+      {{small.data(), 4, 3, 81, 0, 640, 480, 3}, false},    // one column of the game shows
+      {{small.data(), 4, 3, 80, 0, 640, 479, 4}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.o.serial);
+    const auto f = h.composer.frame_with_overlay(state, c.o);
+    ASSERT_TRUE(f);
+    if (c.alone) {
+      EXPECT_EQ(f->pixels, small.data());
+      EXPECT_EQ(f->width, 4);
+      EXPECT_EQ(f->height, 3);
+      EXPECT_EQ(f->dst_x, c.o.x);
+      EXPECT_EQ(f->dst_y, c.o.y);
+      EXPECT_EQ(f->dst_w, c.o.w);
+      EXPECT_EQ(f->dst_h, c.o.h);
+      EXPECT_FALSE(h.composer.frame_with_overlay(state, c.o)) << "nothing new";
+    } else {
+      EXPECT_EQ(f->width, 800);
+      EXPECT_EQ(pixel(*f, 80, 479), Harness::kGame) << "the game picture shows";
+      EXPECT_EQ(pixel(*f, 400, 240), kMovie);
+      EXPECT_EQ(pixel(*f, 10, 10), 0xFF000000u) << "margin";
+    }
+  }
+  // A repaint of the window hands the same picture over again.
+  auto repaint = state;
+  repaint.repaint[0] = true;
+  EXPECT_TRUE(h.composer.frame_with_overlay(repaint, cases[0].o));
+  EXPECT_TRUE(h.composer.frame_with_overlay(repaint, cases[0].o));
+}
+
 TEST(MovieOverlay, AfterTheMovieTheGamePictureIsComposedWhole) {
   Harness h;
   const auto state = view_of({320, 240});

@@ -93,6 +93,8 @@ class LayerGame : public EngineFixture {
   // Sees the platform of the next run before the engine starts (answers
   // for dialogs, a clipboard's content, another spawner).
   std::function<void(platform::HeadlessPlatform&)> prepare;
+  // Changes the options of the next run (a run with windows, player choices).
+  std::function<void(EngineOptions&)> adjust_options;
 
   void add_file(const std::string& name, std::vector<std::uint8_t> bytes) {
     files_[name] = std::move(bytes);
@@ -126,6 +128,7 @@ class LayerGame : public EngineFixture {
     o.dump_variables_path = (root_ / "vars.json").string();
     o.screenshot_path = (root_ / "screen.png").string();
     std::filesystem::remove(o.screenshot_path);
+    if (adjust_options) adjust_options(o);
     {
       Engine engine(*platform, o);
       r.status = engine.run();

@@ -107,6 +107,34 @@ TEST(MovieRectangle, GamePixelsScaledIntoTheOutput) {
   EXPECT_TRUE((MovieRect{0, 0, 10, 0}).empty());
 }
 
+TEST(MoviePictureSize, CoveringMoviesAreScaledByTheRendererOthersConvertedToTheirRectangle) {
+  // A 640 x 480 game picture at (80, 0) of an 800 x 480 view.
+  const MovieView view{80, 0, 640, 480, 800, 480, 640, 480};
+  struct Case {
+    const char* what;
+    MovieRect rect;
+    std::int32_t video_w, video_h;
+    PictureSize expected;
+  };
+  const Case cases[] = {
+      {"covering: the video's own size", {80, 0, 640, 480}, 320, 240, {320, 240}},
+      {"covering beyond the view", {0, -20, 800, 520}, 320, 240, {320, 240}},
+      {"covering, a larger video is brought down to the rectangle",
+       {80, 0, 640, 480},
+       1920,
+       1080,
+       {640, 480}},
+      {"part of the picture: the rectangle's size", {100, 10, 200, 100}, 320, 240, {200, 100}},
+      {"one column uncovered", {81, 0, 640, 480}, 320, 240, {640, 480}},
+      {"never above the picture's size", {100, 0, 2000, 1000}, 320, 240, {640, 480}},
+      {"empty", {80, 0, 0, 480}, 320, 240, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const PictureSize s = movie_picture_size(c.rect, view, c.video_w, c.video_h);
+    EXPECT_EQ(s, c.expected) << c.what << ": " << s.w << "x" << s.h;
+  }
+}
+
 TEST(MoviePacing, TheLastDuePictureIsShownAndEarlierOnesDropped) {
   struct Case {
     std::vector<std::int64_t> queued;
