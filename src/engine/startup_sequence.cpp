@@ -7,9 +7,11 @@
 #include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "base/startup_texts.h"
+#include "commands/desktop_commands.h"
 #include "commands/image_commands.h"
 #include "commands/message_commands.h"
 #include "commands/save_commands.h"
+#include "display/screen_modes.h"
 #include "display/window_composer.h"
 #include "engine/game_executable.h"
 #include "engine/os_code.h"
@@ -382,7 +384,58 @@ bool StartupSequence::start_image_commands() {
     return false;
   }
   commands::install_message_commands(*game_.interpreter, *game_.message_services);
+  start_desktop_commands();
   return true;
+}
+
+// The window, menu, cursor and tray commands; their window changes run on
+// the main thread.
+void StartupSequence::start_desktop_commands() {
+  game_.desktop_services = std::make_unique<commands::DesktopServices>();
+  commands::DesktopServices& desk = *game_.desktop_services;
+  desk.composer = windows_.composer();
+  desk.on_main = [this](const std::function<void(display::ScreenModes&)>& work) {
+    windows_.run_on_main_thread([this, &work] {
+      if (display::ScreenModes* modes = windows_.modes()) work(*modes);
+    });
+  };
+  desk.output_offset = [this](std::int32_t& x, std::int32_t& y) {
+    const display::WindowComposer* composer = windows_.composer();
+    const display::Point p = composer != nullptr ? composer->last_offset() : display::Point{};
+    x = p.x;
+    y = p.y;
+  };
+  // The mouse in game coordinates, placed in the picture's output.
+  desk.cursor_in_client = [this](std::int32_t& x, std::int32_t& y) {
+    const input::MousePosition mouse = input_.devices().mouse(0);
+    const display::WindowComposer* composer = windows_.composer();
+    std::int32_t ox = 0, oy = 0;
+    x = mouse.x;
+    y = mouse.y;
+    if (composer == nullptr || !game_.project_config) return true;
+    const display::Size out = composer->last_output();
+    const std::int64_t gw = game_.project_config->screen_width;
+    const std::int64_t gh = game_.project_config->screen_height;
+    if (out.w > 0 && out.h > 0 && gw > 0 && gh > 0) {
+      x = static_cast<std::int32_t>(mouse.x * std::int64_t{out.w} / gw);
+      y = static_cast<std::int32_t>(mouse.y * std::int64_t{out.h} / gh);
+    }
+    const display::Point p = composer->last_offset();
+    ox = p.x;
+    oy = p.y;
+    x += ox;
+    y += oy;
+    return true;
+  };
+  desk.box = [this](const std::string& text) { messages_.message_box("", "%s", text); };
+  if (display::ScreenModes* modes = windows_.modes()) {
+    display::WindowScriptEvents& events = modes->script_events();
+    platform_.video().set_menu_command_handler([&events](int id) {
+      events.menu_command = id & 0xFFFF;
+      events.menu_command_new = true;
+    });
+  }
+  commands::install_desktop_commands(*game_.interpreter, desk);
 }
 
 // The output device and the sound channels; false when the game requires

@@ -75,6 +75,7 @@ class StartupSequence {
   bool start_script_system();
   bool start_interpreter();
   bool start_image_commands();
+  void start_desktop_commands();
   bool start_sound();
   void fill_system_facts();
   std::optional<std::vector<std::uint8_t>> read_engine_file(std::string_view name);

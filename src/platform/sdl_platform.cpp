@@ -115,7 +115,10 @@ class SdlMessageSink final : public MessageSink {
 
 class SdlVideo final : public Video {
  public:
-  SdlVideo() : close_event_(SDL_RegisterEvents(1)), joysticks_(make_sdl_joysticks()) {}
+  SdlVideo()
+      : close_event_(SDL_RegisterEvents(1)),
+        menu_event_(SDL_RegisterEvents(1)),
+        joysticks_(make_sdl_joysticks()) {}
 
   DesktopMode desktop_mode() override {
     SDL_DisplayMode m{};
@@ -143,6 +146,8 @@ class SdlVideo final : public Video {
           continue;
         } else if (close_event_ != kNoEvent && event.type == close_event_) {
           pushed = handle_close(event.user.code) || pushed;
+        } else if (menu_event_ != kNoEvent && event.type == menu_event_) {
+          if (menu_commands_) menu_commands_(event.user.code);
         }
       }
     }
@@ -222,7 +227,146 @@ class SdlVideo final : public Video {
   }
   Joysticks* joysticks() override { return joysticks_.get(); }
 
+  void set_title(int index, const std::string& title) override {
+    if (SDL_Window* w = handle(index)) SDL_SetWindowTitle(w, title.c_str());
+  }
+  void show_window(int index, bool shown) override {
+    if (SDL_Window* w = handle(index)) shown ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+  }
+  void minimise_window(int index) override {
+    if (SDL_Window* w = handle(index)) SDL_MinimizeWindow(w);
+  }
+  void maximise_window(int index) override {
+    if (SDL_Window* w = handle(index)) SDL_MaximizeWindow(w);
+  }
+  bool window_minimised(int index) override {
+    SDL_Window* w = handle(index);
+    return w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+  // SDL places the client area; the frame's corner lies its border above
+  // and to the left (0 where the desktop does not say).
+  bool window_position(int index, int& x, int& y) override {
+    SDL_Window* w = handle(index);
+    if (w == nullptr) return false;
+    SDL_GetWindowPosition(w, &x, &y);
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, nullptr, nullptr) == 0) {
+      x -= left;
+      y -= top;
+    }
+    return true;
+  }
+  void move_window(int index, int x, int y) override {
+    SDL_Window* w = handle(index);
+    if (w == nullptr) return;
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    SDL_SetWindowPosition(w, x + left, y + top);
+  }
+  // SDL can only raise a window: "bottom" is left to the desktop, "behind
+  // the main window" raises this window and then the main window.
+  void set_stacking(int index, Stacking stacking) override {
+    SDL_Window* w = handle(index);
+    if (w == nullptr) return;
+    switch (stacking) {
+      case Stacking::kTopmost:
+        SDL_SetWindowAlwaysOnTop(w, SDL_TRUE);
+        break;
+      case Stacking::kNotTopmost:
+        SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
+        break;
+      case Stacking::kTop:
+        SDL_RaiseWindow(w);
+        break;
+      case Stacking::kBottom:
+        break;
+      case Stacking::kBehindMain:
+        SDL_RaiseWindow(w);
+        if (SDL_Window* main = handle(0); main != nullptr && main != w) SDL_RaiseWindow(main);
+        break;
+    }
+  }
+  void activate_window(int index) override {
+    if (SDL_Window* w = handle(index)) SDL_RaiseWindow(w);
+  }
+  bool flash_window(int index) override {
+    SDL_Window* w = handle(index);
+    return w != nullptr && SDL_FlashWindow(w, SDL_FLASH_BRIEFLY) == 0;
+  }
+  void set_cursor_shape(CursorShape shape) override {
+    SDL_Cursor* cursor = SDL_CreateSystemCursor(system_cursor(shape));
+    if (cursor == nullptr) return;
+    SDL_SetCursor(cursor);
+    free_cursors();
+    cursor_ = cursor;
+  }
+  // The layer's bytes B,G,R,A are SDL's ARGB8888 on a little-endian machine.
+  bool set_picture_cursor(const std::uint8_t* bgra, int w, int h, int hot_x, int hot_y) override {
+    if (bgra == nullptr || w <= 0 || h <= 0) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(bgra), w, h,
+                                                              32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return false;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hot_x, hot_y);
+    SDL_FreeSurface(surface);
+    if (cursor == nullptr) return false;
+    SDL_SetCursor(cursor);
+    free_cursors();
+    cursor_ = cursor;
+    return true;
+  }
+  void warp_in_window(int index, int x, int y) override {
+    if (SDL_Window* w = handle(index)) SDL_WarpMouseInWindow(w, x, y);
+  }
+  void post_menu_command(int id) override {
+    if (menu_event_ == kNoEvent) return;
+    SDL_Event event{};
+    event.type = menu_event_;
+    event.user.code = id;
+    SDL_PushEvent(&event);
+  }
+  void set_menu_command_handler(MenuCommandHandler handler) override {
+    menu_commands_ = std::move(handler);
+  }
+
  private:
+  SDL_Window* handle(int index) const {
+    const SdlWindow* w = windows_.at(index);
+    return w != nullptr ? w->handle() : nullptr;
+  }
+  static SDL_SystemCursor system_cursor(CursorShape shape) {
+    switch (shape) {
+      case CursorShape::kIBeam:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+      case CursorShape::kWait:
+        return SDL_SYSTEM_CURSOR_WAIT;
+      case CursorShape::kCrosshair:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+      case CursorShape::kSizeNwse:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+      case CursorShape::kSizeNesw:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+      case CursorShape::kSizeWe:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+      case CursorShape::kSizeNs:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+      case CursorShape::kSizeAll:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+      case CursorShape::kNo:
+        return SDL_SYSTEM_CURSOR_NO;
+      case CursorShape::kHand:
+        return SDL_SYSTEM_CURSOR_HAND;
+      case CursorShape::kWaitArrow:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+      default:  // the up arrow and the help cursor have no SDL shape
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+  }
+  // The cursor shown before the new one; SDL keeps showing the new one.
+  void free_cursors() {
+    if (cursor_ != nullptr && cursor_ != SDL_GetCursor()) SDL_FreeCursor(cursor_);
+    cursor_ = nullptr;
+  }
+
   static constexpr std::uint32_t kNoEvent = static_cast<std::uint32_t>(-1);
 
   // There are no windows yet: closing the main window ends the program at
@@ -327,6 +471,9 @@ class SdlVideo final : public Video {
   }
 
   std::uint32_t close_event_;
+  std::uint32_t menu_event_;
+  MenuCommandHandler menu_commands_;
+  SDL_Cursor* cursor_ = nullptr;  // made by us and shown
   bool running_ = true;
   SdlWindows windows_;
   bool window_events_ = false;    // the window code decides what closing means

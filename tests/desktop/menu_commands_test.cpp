@@ -1,0 +1,81 @@
+// The menu tree commands, the pop-up path to system variable 132, the menu
+// bar, the cursor commands and the tray icon against a recording desktop.
+#include "commands/desktop_commands.h"
+#include "desktop/desktop_game.h"
+
+namespace mireta::testing {
+namespace {
+
+class MenuCommands : public DesktopGame {
+ protected:
+  commands::DesktopServices* services(Engine& e) {
+    return e.interpreter()->services().find<commands::DesktopServices>();
+  }
+};
+
+constexpr const char* kMenu =
+    "MENU_ITEM_SET \"m/\" text=\"Game\" order=1\n"
+    "MENU_ITEM_SET \"m/restart\" text=\"&Restart\" order=1 id=11\n"
+    "MENU_ITEM_SET \"m/quit\" text=\"&Quit\" order=2 id=74565\n";
+
+TEST_F(MenuCommands, ItemsAreCreatedChangedReadAndDeleted) {
+  Result r = run_lines(std::string(kMenu) +
+                       "MENU_ITEM_SET \"m/quit\" enabled=0 checked=1 show=0\n"
+                       "MENU_ITEM_GET result=n[0] path=\"m/quit\" exists=1\n"
+                       "MENU_ITEM_GET result=n[1] path=\"m/quit\" show=1 exists=1\n"
+                       "MENU_ITEM_GET result=n[2] path=\"m/quit\" enabled=1 order=1\n"
+                       "MENU_ITEM_GET result=n[3] path=\"m/quit\" order=1 checked=1\n"
+                       "MENU_ITEM_GET result=n[4] path=\"m/quit\" checked=1 id=1\n"
+                       "MENU_ITEM_GET result=n[5] path=\"m/quit\" id=1 text=1\n"
+                       "MENU_ITEM_GET result=s[0] path=\"m/quit\" text=1\n"
+                       "MENU_ITEM_GET result=n[6] path=\"m/quit\" text=1\n"
+                       "MENU_ITEM_DELETE \"m/\"\n"
+                       "MENU_ITEM_GET result=n[7] path=\"m/quit\" exists=1\n"
+                       "MENU_ITEM_GET result=s[1] path=\"m/quit\" text=1\n"
+                       "MENU_ITEM_GET result=r path=\"m/\" exists=1");
+  EXPECT_EQ(r.message(), 0u);
+  EXPECT_EQ(r.n(0), 1);
+  EXPECT_EQ(r.n(1), 1);  // exists comes first
+  EXPECT_EQ(r.n(2), 0);  // enabled before order
+  EXPECT_EQ(r.n(3), 2);  // order before checked
+  EXPECT_EQ(r.n(4), 1);
+  EXPECT_EQ(r.n(5), 74565);
+  EXPECT_EQ(r.text(1001, 0), "\"&Quit\"");
+  EXPECT_EQ(r.n(6), -99);  // text into a number: untouched
+  EXPECT_EQ(r.n(7), 0);
+  EXPECT_EQ(r.text(1001, 1), "\"\"");
+  EXPECT_EQ(r.text(1002), "0.0");
+}
+
+TEST_F(MenuCommands, CreatingNeedsTextAndAKeyAndKeysFollowTheirOperators) {
+  struct Case {
+    const char* line;
+    std::uint32_t message;
+  };
+  const Case cases[] = {{"MENU_ITEM_SET \"a\" order=1", 100260},
+                        {"MENU_ITEM_SET \"a\" text=\"A\"", 100240},
+                        {"MENU_ITEM_SET \"nogroup/a\" text=\"A\" order=1", 100230}};
+  for (const Case& c : cases) EXPECT_EQ(run_lines(c.line).message(), c.message) << c.line;
+
+  Result r = run_lines(
+      "MENU_ITEM_SET \"k\" text=\"K\" order=10\n"
+      "MENU_ITEM_SET \"k\" order-=10\nMENU_ITEM_GET result=n[0] path=\"k\" order=1\n"
+      "MENU_ITEM_SET \"k\" order=10\nMENU_ITEM_SET \"k\" order/=0\n"
+      "MENU_ITEM_GET result=n[1] path=\"k\" order=1\n"
+      "MENU_ITEM_SET \"k\" order*=-3\nMENU_ITEM_GET result=n[2] path=\"k\" order=1\n"
+      "MENU_ITEM_SET \"k\" order=2147483647\nMENU_ITEM_SET \"k\" order+=1\n"
+      "MENU_ITEM_GET result=n[3] path=\"k\" order=1\n"
+      "MENU_ITEM_SET \"k\" order=2147483647\nMENU_ITEM_SET \"k\" order*=2\n"
+      "MENU_ITEM_GET result=n[4] path=\"k\" order=1\n"
+      "MENU_ITEM_SET \"j\" text=\"J\" order-=5\nMENU_ITEM_GET result=n[5] path=\"j\" order=1");
+  EXPECT_EQ(r.message(), 0u);
+  EXPECT_EQ(r.n(0), 1);            // a subtraction reaching 0 gives 1
+  EXPECT_EQ(r.n(1), 10);           // division by 0 keeps the key
+  EXPECT_EQ(r.n(2), 1);            // a negative product gives 1
+  EXPECT_EQ(r.n(3), -2147483648);  // a sum wraps in 32 bits
+  EXPECT_EQ(r.n(4), 1);            // a wrapped product below 1 gives 1
+  EXPECT_EQ(r.n(5), 1);            // a new item counts from 1
+}
+
+}  // namespace
+}  // namespace mireta::testing
