@@ -5,6 +5,12 @@
 // data's bytes raw. The disk sync is left out of both. Counters: file and
 // raw sizes, vs_raw (save or load time / raw time, from the same run).
 //
+// The format fixes the codecs (the block codec for variables, a zlib stream
+// for pictures), so the floor a save can reach is its codecs' own time: the
+// CodecFloor cases compress (or uncompress) the same three bodies with the
+// same codecs and write (or read) only the compressed bytes. vs_codecs is
+// the engine's time over that floor, from the same run.
+//
 // The picture item alone: libdeflate level 9 (what saves use) against
 // zlib's compress2 level 9, with both sizes.
 #include <benchmark/benchmark.h>
@@ -159,6 +165,65 @@ std::size_t raw_read(const std::string& path, std::vector<std::uint8_t>& out) {
   return n;
 }
 
+// The three item bodies, uncompressed, as the save writes them.
+struct Bodies {
+  std::vector<std::uint8_t> integers, texts, layer;
+};
+
+const Bodies& bodies() {
+  static const Bodies b = [] {
+    const SaveData& d = data();
+    Bodies out;
+    const std::uint32_t ints[] = {static_cast<std::uint32_t>(kIntegers)};
+    const std::uint32_t texts[] = {static_cast<std::uint32_t>(kTexts)};
+    write_integer_body(out.integers, ints, d.integers);
+    write_text_body(out.texts, texts, d.texts);
+    write_layer_body(out.layer, kW, kH, d.pixels);
+    return out;
+  }();
+  return b;
+}
+
+// The codecs alone: the three bodies compressed and the compressed bytes
+// written, nothing else.
+void codec_floor_write(const std::string& path, StandardSaveCodecs& codecs,
+                       std::vector<std::uint8_t>& packed) {
+  const Bodies& b = bodies();
+  packed.clear();
+  codecs.block_compress(b.integers, packed);
+  codecs.block_compress(b.texts, packed);
+  codecs.zlib_compress(b.layer, 9, packed);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(packed.data(), 1, packed.size(), f);
+  std::fclose(f);
+}
+
+// Reads the three compressed streams (kept apart, in one file each) and
+// uncompresses them into buffers of the known sizes.
+struct PackedFiles {
+  std::string integers, texts, layer;
+};
+
+PackedFiles write_packed(const Folder& folder, StandardSaveCodecs& codecs);
+
+bool codec_floor_read(const PackedFiles& files, StandardSaveCodecs& codecs,
+                      std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
+  const Bodies& b = bodies();
+  const auto one = [&](const std::string& path, std::size_t size, bool zlib) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    in.resize(std::filesystem::file_size(path));
+    const std::size_t n = std::fread(in.data(), 1, in.size(), f);
+    std::fclose(f);
+    out.resize(size);
+    const std::span<const std::uint8_t> packed(in.data(), n);
+    return zlib ? codecs.zlib_uncompress(packed, out) : codecs.block_uncompress(packed, out);
+  };
+  return one(files.integers, b.integers.size(), false) && one(files.texts, b.texts.size(), false) &&
+         one(files.layer, b.layer.size(), true);
+}
+
 template <typename F>
 double seconds_per_call(F f, int calls) {
   const Clock::time_point start = Clock::now();
@@ -180,6 +245,10 @@ void BM_SaveFile(benchmark::State& state) {
   const double saved = seconds_per_call([&] { save(d, path, codecs, scratch); }, 3);
   const std::string raw = folder.file("bench.raw");
   state.counters["vs_raw"] = saved / seconds_per_call([&] { raw_write(d, raw); }, 10);
+  std::vector<std::uint8_t> packed;
+  const std::string floor = folder.file("bench.codecs");
+  state.counters["vs_codecs"] =
+      saved / seconds_per_call([&] { codec_floor_write(floor, codecs, packed); }, 3);
 }
 
 void BM_LoadFile(benchmark::State& state) {
@@ -203,6 +272,49 @@ void BM_LoadFile(benchmark::State& state) {
   std::vector<std::uint8_t> bytes;
   const double loaded_s = seconds_per_call([&] { load(path, codecs, loaded); }, 5);
   state.counters["vs_raw"] = loaded_s / seconds_per_call([&] { raw_read(raw, bytes); }, 10);
+  const PackedFiles packed = write_packed(folder, codecs);
+  std::vector<std::uint8_t> in, out;
+  state.counters["vs_codecs"] =
+      loaded_s / seconds_per_call([&] { codec_floor_read(packed, codecs, in, out); }, 5);
+}
+
+PackedFiles write_packed(const Folder& folder, StandardSaveCodecs& codecs) {
+  const Bodies& b = bodies();
+  PackedFiles files{folder.file("i.packed"), folder.file("t.packed"), folder.file("l.packed")};
+  const auto one = [&](const std::string& path, std::span<const std::uint8_t> body, bool zlib) {
+    std::vector<std::uint8_t> packed;
+    if (zlib)
+      codecs.zlib_compress(body, 9, packed);
+    else
+      codecs.block_compress(body, packed);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(packed.data(), 1, packed.size(), f);
+    std::fclose(f);
+  };
+  one(files.integers, b.integers, false);
+  one(files.texts, b.texts, false);
+  one(files.layer, b.layer, true);
+  return files;
+}
+
+void BM_SaveCodecFloor(benchmark::State& state) {
+  Folder folder;
+  const std::string path = folder.file("bench.codecs");
+  StandardSaveCodecs codecs;
+  std::vector<std::uint8_t> packed;
+  for (auto _ : state) codec_floor_write(path, codecs, packed);
+  state.counters["file_bytes"] = static_cast<double>(packed.size());
+}
+
+void BM_LoadCodecFloor(benchmark::State& state) {
+  Folder folder;
+  StandardSaveCodecs codecs;
+  const PackedFiles files = write_packed(folder, codecs);
+  std::vector<std::uint8_t> in, out;
+  for (auto _ : state) {
+    if (!codec_floor_read(files, codecs, in, out)) state.SkipWithError("uncompress failed");
+  }
 }
 
 void BM_RawWrite(benchmark::State& state) {
@@ -277,8 +389,10 @@ void BM_PictureZlib9(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCodecFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCodecFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureLibdeflate9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureZlib9)->Unit(benchmark::kMillisecond);

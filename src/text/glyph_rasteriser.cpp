@@ -108,6 +108,7 @@ void GlyphRasteriser::draw(OpenFace& open_face, std::uint32_t glyph_index, bool 
   const FT_Int32 flags = FT_LOAD_TARGET_MONO | (embolden ? FT_LOAD_NO_BITMAP : 0);
   if (FT_Load_Glyph(face, glyph_index, flags) != 0) return;
   FT_GlyphSlot slot = face->glyph;
+  last_advance_ = static_cast<std::int32_t>((slot->advance.x + 32) >> 6);
   if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     // The strength FreeType's own emboldening uses: 1/24 of the em.
     const FT_Pos strength = FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24;
@@ -166,6 +167,7 @@ bool GlyphRasteriser::render(const FontList& list, std::size_t face, char32_t ch
                              GlyphCell& cell) {
   const std::int32_t size = clamp_glyph_size(size_x);
   cell.clear(cell_side(size));
+  last_advance_ = 0;
   if (face >= list.size()) return false;
   const FontEntry& entry = list[face];
   const bool real_bold = bold && entry.bold.has_value();

@@ -52,6 +52,9 @@ class GlyphRasteriser {
   // code point 0. False when the face cannot be opened or sized.
   bool render(const FontList& list, std::size_t face, char32_t ch, std::int32_t size_x, bool bold,
               std::int32_t smoothing, GlyphCell& cell);
+  // The pen advance the face gives the character of the last render, in
+  // cell pixels; 0 when nothing was drawn.
+  std::int32_t last_advance() const { return last_advance_; }
 
  private:
   struct OpenFace;
@@ -61,6 +64,7 @@ class GlyphRasteriser {
 
   FT_LibraryRec_* library_ = nullptr;
   std::vector<std::unique_ptr<OpenFace>> faces_;
+  std::int32_t last_advance_ = 0;
 };
 
 }  // namespace mireta::text
