@@ -54,6 +54,8 @@ struct DesktopServices {
   display::WindowComposer* composer = nullptr;
   // The cursor's position in the main window's client area, when known.
   std::function<bool(std::int32_t& x, std::int32_t& y)> cursor_in_client;
+  // The mouse in window 0's picture (game pixels), where pop-ups open.
+  std::function<void(std::int32_t& x, std::int32_t& y)> mouse_in_picture;
   // The offset of the picture in the main window's client area.
   std::function<void(std::int32_t& x, std::int32_t& y)> output_offset;
   // A message box without an owner and with the default caption.

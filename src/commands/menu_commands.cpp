@@ -141,13 +141,11 @@ Step stored(vm::Interpreter& in, bool ok) {
   return ok || !in.quitting() ? Step::kNext : Step::kError;
 }
 
-// The cursor position in the main window, less the picture's offset.
+// The cursor's place in the picture: its client position less the
+// picture's offset, in the picture's own pixels when it is scaled.
 void popup_position(DesktopServices& desk, PopupRequest& p) {
-  std::int32_t x = 0, y = 0, ox = 0, oy = 0;
-  if (desk.cursor_in_client) desk.cursor_in_client(x, y);
-  if (desk.output_offset) desk.output_offset(ox, oy);
-  p.x = x - ox;
-  p.y = y - oy;
+  p.x = p.y = 0;
+  if (desk.mouse_in_picture) desk.mouse_in_picture(p.x, p.y);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "commands/save_commands.h"
 #include "display/screen_modes.h"
 #include "display/window_composer.h"
+#include "engine/desktop_frame.h"
 #include "engine/game_executable.h"
 #include "engine/os_code.h"
 #include "engine/screen_size.h"
@@ -427,6 +428,11 @@ void StartupSequence::start_desktop_commands() {
     y += oy;
     return true;
   };
+  desk.mouse_in_picture = [this](std::int32_t& x, std::int32_t& y) {
+    const input::MousePosition mouse = input_.devices().mouse(0);
+    x = mouse.x;
+    y = mouse.y;
+  };
   desk.box = [this](const std::string& text) { messages_.message_box("", "%s", text); };
   if (display::ScreenModes* modes = windows_.modes()) {
     display::WindowScriptEvents& events = modes->script_events();
@@ -435,6 +441,12 @@ void StartupSequence::start_desktop_commands() {
       events.menu_command_new = true;
     });
   }
+  desk.track_popup = [this](const commands::MenuSet& set, std::int32_t x, std::int32_t y) {
+    display::WindowComposer* composer = windows_.composer();
+    if (composer == nullptr) return std::uint32_t{0};
+    return track_popup_menu(set, x, y, platform_.video(), *composer,
+                            game_.fonts ? &game_.fonts->list() : nullptr);
+  };
   commands::install_desktop_commands(*game_.interpreter, desk);
 }
 

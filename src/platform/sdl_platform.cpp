@@ -317,6 +317,48 @@ class SdlVideo final : public Video {
   void warp_in_window(int index, int x, int y) override {
     if (SDL_Window* w = handle(index)) SDL_WarpMouseInWindow(w, x, y);
   }
+  bool next_modal_input(ModalInput& out, int timeout_ms) override {
+    using Kind = ModalInput::Kind;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout_ms) == 0) return false;
+    const SdlWindow* main = windows_.at(0);
+    const std::uint32_t main_id = main != nullptr ? main->id() : 0;
+    switch (e.type) {
+      case SDL_QUIT:
+        SDL_PushEvent(&e);  // the main loop still closes the program
+        out = {Kind::kClose};
+        return true;
+      case SDL_KEYDOWN:
+        out = {Kind::kKey, virtual_key(e.key.keysym)};
+        return true;
+      case SDL_MOUSEMOTION:
+        if (e.motion.windowID != main_id) return false;
+        out = {Kind::kMove, 0, windows_.to_pixels_x(main_id, e.motion.x),
+               windows_.to_pixels_y(main_id, e.motion.y)};
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.windowID != main_id) {
+          if (e.type == SDL_MOUSEBUTTONDOWN) out = {Kind::kClose};
+          return e.type == SDL_MOUSEBUTTONDOWN;
+        }
+        out = {e.type == SDL_MOUSEBUTTONDOWN ? Kind::kPress : Kind::kRelease, 0,
+               windows_.to_pixels_x(main_id, e.button.x),
+               windows_.to_pixels_y(main_id, e.button.y)};
+        return true;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          SDL_PushEvent(&e);
+          out = {Kind::kClose};
+          return true;
+        }
+        windows_.handle(e);
+        return false;
+      default:
+        return false;
+    }
+  }
   void post_menu_command(int id) override {
     if (menu_event_ == kNoEvent) return;
     SDL_Event event{};

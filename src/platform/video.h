@@ -131,6 +131,14 @@ enum class Stacking : std::uint8_t { kTopmost, kNotTopmost, kTop, kBottom, kBehi
 // queue so that scripts see it on their next pass.
 using MenuCommandHandler = std::function<void(int id)>;
 
+// A key or mouse event of the main window while a menu is open there.
+struct ModalInput {
+  enum class Kind : std::uint8_t { kKey, kMove, kPress, kRelease, kClose };
+  Kind kind = Kind::kClose;
+  int code = 0;      // keys: virtual-key number
+  int x = 0, y = 0;  // client position in pixels
+};
+
 class Video {
  public:
   virtual ~Video() = default;
@@ -205,6 +213,13 @@ class Video {
   }
   // Moves the cursor to a client position of window `index`.
   virtual void warp_in_window(int /*index*/, int /*x*/, int /*y*/) {}
+  // Main thread, while a menu is open: waits up to `timeout_ms` for the
+  // main window's next key or mouse event (other events are handled as
+  // usual). false when nothing came; without a desktop, `out` says close.
+  virtual bool next_modal_input(ModalInput& out, int /*timeout_ms*/) {
+    out = ModalInput{};
+    return true;
+  }
   // Queues a chosen menu command for the handler (any thread).
   virtual void post_menu_command(int /*id*/) {}
   virtual void set_menu_command_handler(MenuCommandHandler /*handler*/) {}

@@ -77,5 +77,83 @@ TEST_F(MenuCommands, CreatingNeedsTextAndAKeyAndKeysFollowTheirOperators) {
   EXPECT_EQ(r.n(5), 1);            // a new item counts from 1
 }
 
+TEST_F(MenuCommands, APopUpChoiceReachesScriptsAsItsLowWordOnTheNextPass) {
+  using Kind = platform::ModalInput::Kind;
+  struct Case {
+    std::vector<platform::ModalInput> inputs;
+    std::int64_t seen;
+  };
+  const platform::ModalInput down{Kind::kKey, 0x28}, enter{Kind::kKey, 0x0D},
+      escape{Kind::kKey, 0x1B};
+  const Case cases[] = {{{down, down, enter}, 0x2345},  // "Quit": id 0x12345
+                        {{down, enter}, 11},
+                        {{down, escape}, 0},
+                        {{}, 0}};
+  for (const Case& c : cases) {
+    desk = std::make_shared<RecordingVideo::Shared>();
+    desk->modal = c.inputs;
+    Result r = run_lines(std::string(kMenu) +
+                             "LET target=132 value=-5\n"
+                             "POPUP_MENU \"m/\" action=2\nPOPUP_MENU \"nothing/\" action=1\n"
+                             "WAIT 1\nLET target=n[0] value=132\n"
+                             "POPUP_MENU \"m/\" action=1\nLET target=n[1] value=132\n"
+                             "WAIT 1\nLET target=n[2] value=132",
+                         8);
+    EXPECT_EQ(r.message(), 0u);
+    EXPECT_EQ(r.n(0), -5);  // no pop-up without action 1 or a menu
+    EXPECT_EQ(r.n(1), -5);  // the choice comes after the frame
+    EXPECT_EQ(r.n(2), c.seen);
+  }
+}
+
+TEST_F(MenuCommands, TheCursorCommandWarpsShapesAndMakesCursorsFromLayers) {
+  add_file("c32.png", solid_png(32, 32, 0xFF0000FF));
+  Result r = run_lines(
+      "LAYER_SET \"c\" file=\"c32\" order=1\n"
+      "CURSOR_SET shape=11\nCURSOR_SET shape=99\nCURSOR_SET x=10 y=20\n"
+      "CURSOR_SET layer=\"c\" hot_x=40 hot_y=3\nCURSOR_SET layer=\"none\"\n"
+      "CURSOR_SET show=0");
+  EXPECT_EQ(r.message(), 0u);
+  EXPECT_TRUE(desk->contains("cursor shape 11"));
+  EXPECT_TRUE(desk->contains("cursor shape 0"));
+  EXPECT_TRUE(desk->contains("warp 0 10,20"));
+  EXPECT_TRUE(desk->contains("cursor picture 32x32 31,3"));  // the hot spot kept inside
+  EXPECT_TRUE(desk->contains("cursor off"));
+
+  desk = std::make_shared<RecordingVideo::Shared>();
+  desk->cursor_works = false;
+  r = run_lines("LAYER_SET \"c\" file=\"c32\" order=1\nCURSOR_SET layer=\"c\"");
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].text, "CURSOR CreateIconIndirect エラー");
+}
+
+TEST_F(MenuCommands, TheTrayKeepsItsStateAndItsMenuOpensFromANotification) {
+  add_file("i16.png", solid_png(16, 16, 0x00FF00FF));
+  add_file("i32.png", solid_png(32, 32, 0x00FF00FF));
+  commands::TrayState tray;
+  commands::PopupRequest popup;
+  Result r = run_lines(std::string(kMenu) +
+                           "LAYER_SET \"i16\" file=\"i16\" order=1\n"
+                           "LAYER_SET \"i32\" file=\"i32\" order=2\n"
+                           "TRAY_ICON_SET action=1 icon=\"i32\" tip=\"tip\"\n"
+                           "TRAY_ICON_SET action=1 icon=\"nothing\" tip=\"other\"\n"
+                           "TRAY_ICON_SET action=1 icon=\"i16\" menu=\"m/\"",
+                       8, [&](Engine& e) {
+                         commands::DesktopServices* d = services(e);
+                         ASSERT_NE(d, nullptr);
+                         commands::tray_notification(*d, commands::TrayNotice::kRightUp);
+                         tray = d->tray;
+                         popup = d->popup;
+                       });
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].text, "ICON ERR.\r\nレイヤサイズが 16x16 ではありません。");
+  EXPECT_TRUE(tray.shown);
+  EXPECT_EQ(tray.tip, "tip");  // a missing icon layer stops the command first
+  EXPECT_EQ(tray.icon.size(), 16u * 16u * 4u);
+  EXPECT_EQ(tray.updates, 2);
+  EXPECT_EQ(popup.set, 2);
+  EXPECT_TRUE(desk->contains("raise main"));
+}
+
 }  // namespace
 }  // namespace mireta::testing

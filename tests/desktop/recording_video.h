@@ -2,6 +2,7 @@
 // call, and opens every window it is asked for.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class RecordingVideo final : public platform::Video {
     bool cursor_works = true;
     int frame_x = 0, frame_y = 0;  // where window_position says the frame is
     std::vector<int> menu_queue;
+    std::vector<platform::ModalInput> modal;  // fed to an open menu, then close
+    int menus_tracked = 0;
     platform::MenuCommandHandler menu_handler;
     bool contains(const std::string& call) {
       std::lock_guard lock(mutex);
@@ -44,9 +47,11 @@ class RecordingVideo final : public platform::Video {
     }
     if (s_->menu_handler)
       for (int id : ids) s_->menu_handler(id);
-    return true;
+    return !closing_;
   }
-  void post_close_request(int) override {}
+  void post_close_request(int window) override {
+    if (window == 0) closing_ = true;
+  }
   void raise_main_window() override { note("raise main"); }
   void set_cursor_visible(bool visible) override { note(visible ? "cursor on" : "cursor off"); }
 
@@ -106,6 +111,17 @@ class RecordingVideo final : public platform::Video {
   void warp_in_window(int index, int x, int y) override {
     note("warp " + std::to_string(index) + " " + std::to_string(x) + "," + std::to_string(y));
   }
+  bool next_modal_input(platform::ModalInput& out, int) override {
+    std::lock_guard lock(s_->mutex);
+    if (s_->modal.empty()) {
+      out = {};
+      ++s_->menus_tracked;
+      return true;
+    }
+    out = s_->modal.front();
+    s_->modal.erase(s_->modal.begin());
+    return true;
+  }
   void post_menu_command(int id) override {
     std::lock_guard lock(s_->mutex);
     s_->menu_queue.push_back(id);
@@ -120,6 +136,7 @@ class RecordingVideo final : public platform::Video {
     s_->calls.push_back(std::move(call));
   }
   std::shared_ptr<Shared> s_;
+  std::atomic<bool> closing_{false};
 };
 
 }  // namespace mireta::testing
