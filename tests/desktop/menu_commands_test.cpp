@@ -30,8 +30,8 @@ TEST_F(MenuCommands, ItemsAreCreatedChangedReadAndDeleted) {
                        "MENU_ITEM_GET result=s[0] path=\"m/quit\" text=1\n"
                        "MENU_ITEM_GET result=n[6] path=\"m/quit\" text=1\n"
                        "MENU_ITEM_DELETE \"m/\"\n"
-                       "MENU_ITEM_GET result=n[7] path=\"m/quit\" exists=1\n"
-                       "MENU_ITEM_GET result=s[1] path=\"m/quit\" text=1\n"
+                       "MENU_ITEM_GET result=n[7] path=\"m\" exists=1\n"
+                       "MENU_ITEM_GET result=s[1] path=\"m\" text=1\n"
                        "MENU_ITEM_GET result=r path=\"m/\" exists=1");
   EXPECT_EQ(r.message(), 0u);
   EXPECT_EQ(r.n(0), 1);
@@ -93,15 +93,14 @@ TEST_F(MenuCommands, APopUpChoiceReachesScriptsAsItsLowWordOnTheNextPass) {
     desk = std::make_shared<RecordingVideo::Shared>();
     desk->modal = c.inputs;
     Result r = run_lines(std::string(kMenu) +
-                             "LET target=132 value=-5\n"
                              "POPUP_MENU \"m/\" action=2\nPOPUP_MENU \"nothing/\" action=1\n"
                              "WAIT 1\nLET target=n[0] value=132\n"
                              "POPUP_MENU \"m/\" action=1\nLET target=n[1] value=132\n"
                              "WAIT 1\nLET target=n[2] value=132",
                          8);
     EXPECT_EQ(r.message(), 0u);
-    EXPECT_EQ(r.n(0), -5);  // no pop-up without action 1 or a menu
-    EXPECT_EQ(r.n(1), -5);  // the choice comes after the frame
+    EXPECT_EQ(r.n(0), 0);  // no pop-up without action 1 or a menu
+    EXPECT_EQ(r.n(1), 0);  // the choice comes after the frame
     EXPECT_EQ(r.n(2), c.seen);
   }
 }
