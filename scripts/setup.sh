@@ -13,6 +13,7 @@ cd "$root"
 
 packages=(build-essential cmake ninja-build pkg-config git
           libsdl2-dev libsnappy-dev zlib1g-dev libdeflate-dev libvorbis-dev libavcodec-dev
+          libavformat-dev libswresample-dev
           libpng-dev libjpeg62-turbo-dev libgif-dev libpixman-1-dev libswscale-dev
           libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
           libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho

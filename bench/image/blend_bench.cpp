@@ -1,10 +1,14 @@
 // Composing a 1280 x 720 layer onto a 1280 x 720 frame, row by row, with the
-// plain and packed routine sets, beside pixman's OVER on premultiplied
-// pixels, SDL's alpha blit and a memcpy of one frame (the ceiling).
+// plain, SSE2 and AVX2 routine sets (argument 0, 1, 2), beside pixman's OVER
+// and MULTIPLY on premultiplied pixels, SDL's alpha blit and a memcpy of one
+// frame (the ceiling). Every compose benchmark also reports its time as a
+// multiple of a memcpy of one frame timed in the same run (x_memcpy).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -46,17 +50,50 @@ std::vector<std::uint8_t> make_frame() {
   return p;
 }
 
-void compose(benchmark::State& state, const PixelRoutines& r, RowTable table, int mode, int opacity,
+using Clock = std::chrono::steady_clock;
+
+// The median of a few memcpy calls of one frame, taken once per run.
+double memcpy_seconds() {
+  static const double seconds = [] {
+    std::vector<std::uint8_t> a(kBytes, 1), b(kBytes, 2);
+    std::vector<double> times;
+    for (int i = 0; i < 31; ++i) {
+      const auto t0 = Clock::now();
+      std::memcpy(b.data(), a.data(), kBytes);
+      benchmark::DoNotOptimize(b.data());
+      times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    std::nth_element(times.begin(), times.begin() + 15, times.end());
+    return times[15];
+  }();
+  return seconds;
+}
+
+void report_ratio(benchmark::State& state, Clock::time_point start) {
+  const double per_frame =
+      std::chrono::duration<double>(Clock::now() - start).count() /
+      static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["x_memcpy"] = per_frame / memcpy_seconds();
+}
+
+void compose(benchmark::State& state, const PixelRoutines* r, RowTable table, int mode, int opacity,
              AlphaKind kind) {
+  if (r == nullptr) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  memcpy_seconds();
   const auto layer = make_layer(kind);
   auto frame = make_frame();
-  const RowFn fn = r.row(table, mode, opacity);
+  const RowFn fn = r->row(table, mode, opacity);
   const std::size_t stride = std::size_t{4} * kW;
+  const auto start = Clock::now();
   for (auto _ : state) {
     for (int y = 0; y < kH; ++y)
       fn(frame.data() + stride * y, layer.data() + stride * y, opacity, stride);
     benchmark::ClobberMemory();
   }
+  report_ratio(state, start);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
 }
 
@@ -71,8 +108,8 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy);
 
-const PixelRoutines& set(int packed) {
-  return packed ? packed_routines() : plain_routines();
+const PixelRoutines* set(int which) {
+  return which == 0 ? &plain_routines() : which == 1 ? &packed_routines() : wide_routines();
 }
 
 void BM_Mode0Sprite(benchmark::State& s) {
@@ -104,6 +141,17 @@ BENCHMARK(BM_MultiplyAlpha)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_MultiplyPlain128)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_SoftLightAlpha)->Arg(0)->Arg(1)->Arg(2);
 
+// Every formula mode, per-pixel alpha at full opacity: {mode, set}.
+void BM_FormulaModeAlpha(benchmark::State& s) {
+  compose(s, set(int(s.range(1))), RowTable::kAlpha, int(s.range(0)), 256, AlphaKind::kRandom);
+}
+// Every formula mode without alpha at opacity 200: {mode, set}.
+void BM_FormulaModePlain200(benchmark::State& s) {
+  compose(s, set(int(s.range(1))), RowTable::kPlain, int(s.range(0)), 200, AlphaKind::kRandom);
+}
+BENCHMARK(BM_FormulaModeAlpha)->ArgsProduct({benchmark::CreateDenseRange(1, 18, 1), {0, 1, 2}});
+BENCHMARK(BM_FormulaModePlain200)->ArgsProduct({benchmark::CreateDenseRange(1, 18, 1), {0, 1, 2}});
+
 // pixman wants premultiplied a8r8g8b8.
 std::vector<std::uint32_t> premultiplied(AlphaKind kind) {
   const auto layer = make_layer(kind);
@@ -128,10 +176,13 @@ void pixman_compose(benchmark::State& state, pixman_op_t op, AlphaKind kind, int
     const pixman_color_t c = {0, 0, 0, static_cast<std::uint16_t>(opacity * 256)};
     mask = pixman_image_create_solid_fill(&c);
   }
+  memcpy_seconds();
+  const auto start = Clock::now();
   for (auto _ : state) {
     pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH);
     benchmark::ClobberMemory();
   }
+  report_ratio(state, start);
   if (mask) pixman_image_unref(mask);
   pixman_image_unref(src);
   pixman_image_unref(dst);
@@ -152,7 +203,19 @@ void BM_PixmanMultiply(benchmark::State& s) {
 BENCHMARK(BM_PixmanOverSprite);
 BENCHMARK(BM_PixmanOverRandom);
 BENCHMARK(BM_PixmanOverOpacity128);
+void BM_PixmanScreen(benchmark::State& s) {
+  pixman_compose(s, PIXMAN_OP_SCREEN, AlphaKind::kRandom, 256);
+}
+void BM_PixmanOverlay(benchmark::State& s) {
+  pixman_compose(s, PIXMAN_OP_OVERLAY, AlphaKind::kRandom, 256);
+}
+void BM_PixmanSoftLight(benchmark::State& s) {
+  pixman_compose(s, PIXMAN_OP_SOFT_LIGHT, AlphaKind::kRandom, 256);
+}
 BENCHMARK(BM_PixmanMultiply);
+BENCHMARK(BM_PixmanScreen);
+BENCHMARK(BM_PixmanOverlay);
+BENCHMARK(BM_PixmanSoftLight);
 
 void BM_SdlBlitBlend(benchmark::State& state) {
   auto layer = make_layer(AlphaKind::kRandom);

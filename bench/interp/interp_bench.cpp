@@ -1,14 +1,20 @@
 // The interpreter side by side with Lua 5.4 on the same work: a LET statement
 // in a counted loop, LOOP/LOOP_END alone, CALL/RETURN with two parameters,
 // and one WAIT 1 task switch with 100 tasks alive against 100 Lua coroutines.
+// Each interpreter case also reports the heap allocations per item once the
+// game has run a first pass (operator new is counted in this program).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <lua.hpp>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "build/game_builder.h"
+#include "counting_new.h"
 #include "image/object_trees.h"
 #include "platform/message_sink.h"
 #include "vm/interpreter.h"
@@ -67,6 +73,16 @@ class Game {
 
 constexpr std::int64_t kIterations = 10'000'000;
 
+// Counts the allocations of the timed loop: start before it, report after.
+struct AllocationCount {
+  std::uint64_t start = mireta::testing::heap::calls.load();
+  void report(benchmark::State& state, std::int64_t per_run) const {
+    const double items = static_cast<double>(state.iterations() * per_run);
+    state.counters["allocs_per_item"] =
+        static_cast<double>(mireta::testing::heap::calls.load() - start) / (items > 0 ? items : 1);
+  }
+};
+
 void report(benchmark::State& state, std::int64_t per_run) {
   state.SetItemsProcessed(state.iterations() * per_run);
   state.counters["ns_per_item"] =
@@ -78,11 +94,14 @@ void report(benchmark::State& state, std::int64_t per_run) {
 void run_game_loop(benchmark::State& state, const std::string& body, std::int64_t count) {
   Game game("GLOBAL INT x = 0\n*SYSTEM_START\nLOOP " + std::to_string(count) + "\n" + body +
             "LOOP_END\nWAIT 1\nJUMP \"SYSTEM_START\"\n*ADD\nRETURN int1=$53[0] + $53[1]\n");
+  game.pass();  // the first pass decodes the expressions and makes the frames
+  const AllocationCount counted;
   for (auto _ : state) {
     game.pass();
     if (game.failed()) state.SkipWithError("the script failed");
   }
   benchmark::DoNotOptimize(game.integer(1000));
+  counted.report(state, count);
   report(state, count);
 }
 
@@ -131,8 +150,11 @@ LOOP -1
 LOOP_END
 )");
   game.pass();
+  game.pass();
+  const AllocationCount counted;
   for (auto _ : state) game.pass();
   if (game.failed()) state.SkipWithError("the script failed");
+  counted.report(state, 101);
   report(state, 101);
 }
 

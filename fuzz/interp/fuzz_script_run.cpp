@@ -2,16 +2,22 @@
 // of commands over a few frames. The bytes give commands (opcode, auxiliary
 // word, arguments with keyword, kind, operator and expression bytes), so
 // every field the loader and the interpreter check comes from the input.
+// Each input runs twice, through the expressions' compact form and from their
+// bytes; both runs must end with the same variables and messages.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "image/object_trees.h"
 #include "platform/message_sink.h"
 #include "qbn_writer/minimal_game.h"
 #include "vm/interpreter.h"
+#include "vm/variables.h"
 
 namespace {
 
@@ -91,27 +97,44 @@ class World {
     if (!program_->load_all()) std::abort();
   }
 
-  // Runs `script` as script 0 from the program's start.
-  void run(const qbn_writer::ScriptFile& script) {
+  // What a run leaves behind: every variable and every message.
+  struct Outcome {
+    std::string variables;
+    std::vector<std::pair<std::uint32_t, std::string>> messages;
+    bool operator==(const Outcome&) const = default;
+  };
+
+  void set_script(const qbn_writer::ScriptFile& script) {
     files_[script_name_] = qbn_writer::write_script_file(script, options_.script_key);
+  }
+
+  // Runs the script set last as script 0 from the program's start.
+  Outcome run(bool compact) {
     sink_.shown.clear();
     quit_ = 0;
     messages_.start_new_run();
     image::ObjectTrees trees;
-    if (!trees.create(kScreenWidth, kScreenHeight, messages_)) return;
+    Outcome out;
+    if (!trees.create(kScreenWidth, kScreenHeight, messages_)) return out;
     Host host;
     vm::Interpreter interpreter(*program_, messages_, host, trees, quit_);
+    interpreter.evaluator().set_compact_enabled(compact);
     program_->set_text_evaluator(interpreter.declaration_text_evaluator());
-    if (!program_->restart()) return;
-    const std::int32_t start = program_->find_label("SYSTEM_START");
-    if (start < 0 || !interpreter.start_system(program_->labels()[static_cast<std::size_t>(start)]))
-      return;
-    interpreter.set_command_limit(2000);
-    for (int frame = 0; frame < 8 && quit_ == 0; ++frame) {
-      ++host.counter;
-      interpreter.run_pass();
-      host.now += 16;
+    if (program_->restart()) {
+      const std::int32_t start = program_->find_label("SYSTEM_START");
+      if (start >= 0 &&
+          interpreter.start_system(program_->labels()[static_cast<std::size_t>(start)])) {
+        interpreter.set_command_limit(2000);
+        for (int frame = 0; frame < 8 && quit_ == 0; ++frame) {
+          ++host.counter;
+          interpreter.run_pass();
+          host.now += 16;
+        }
+      }
     }
+    out.variables = vm::variables_to_json(program_->variables());
+    for (const auto& shown : sink_.shown) out.messages.emplace_back(shown.number, shown.text);
+    return out;
   }
 
  private:
@@ -138,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qbn_writer::ScriptFile script;
   for (int i = 0; i < 40 && !in.empty(); ++i) script.commands.push_back(read_command(in));
   if (script.commands.size() < 3) return 0;
-  world.run(script);
+  world.set_script(script);
+  if (!(world.run(true) == world.run(false))) std::abort();  // the two forms disagree
   return 0;
 }

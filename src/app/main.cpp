@@ -5,9 +5,11 @@
 
 #include "engine/command_line_options.h"
 #include "engine/engine.h"
+#include "engine/game_check.h"
 #include "mireta_config.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,6 +27,11 @@ int main(int argc, char** argv) {
       return 2;
     case mireta::CommandLineAction::kRun:
       break;
+  }
+  if (auto problem = mireta::find_start_problem(parsed.options.game_dir,
+                                                mireta::platform::executable_path())) {
+    std::fprintf(stderr, "mireta: %s\n", problem->c_str());
+    return 2;
   }
   std::unique_ptr<mireta::platform::Platform> platform;
   if (!parsed.options.headless) {

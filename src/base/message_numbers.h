@@ -72,6 +72,14 @@ inline constexpr std::uint32_t kLayerMissing = 101230;            // command, pa
 inline constexpr std::uint32_t kNoSuchLayer = 101250;             // command, path
 inline constexpr std::uint32_t kFileForLayerSet = 101280;         // command
 inline constexpr std::uint32_t kPointNeedsBothKeywords = 101295;  // command, keyword
+inline constexpr std::uint32_t kSwapWithArea = 101281;            // command, keyword
+inline constexpr std::uint32_t kRotateWithArea = 101282;          // command, keyword
+inline constexpr std::uint32_t kMosaicWithArea = 101283;          // command, keyword
+inline constexpr std::uint32_t kScatterWithArea = 101284;         // command, keyword
+inline constexpr std::uint32_t kDestinationIsLayerSet = 101291;   // command, path
+inline constexpr std::uint32_t kCopyWithoutLayer = 101296;        // command, keyword
+inline constexpr std::uint32_t kSwapWithoutLayer = 101297;        // command, keyword
+inline constexpr std::uint32_t kDrawWithoutLayer = 101298;        // command, keyword
 inline constexpr std::uint32_t kPathMissing = 900020;
 
 // Command arguments (command, argument, value, then the limits).
@@ -145,10 +153,17 @@ inline constexpr std::uint32_t kDimensionSizeMismatch = 108090;
 inline constexpr std::uint32_t kVariableBlockIntoLayer = 108100;
 inline constexpr std::uint32_t kBadLayerImage = 108110;
 
+// Files and programs reached from scripts.
+inline constexpr std::uint32_t kWindowsProgram = 102310;  // program name
+
 // Sound.
 inline constexpr std::uint32_t kSoundGroupWithFile = 101292;
 inline constexpr std::uint32_t kSoundNoCooperation = 110010;
 inline constexpr std::uint32_t kSoundRingFull = 110200;
+
+// Movies.
+inline constexpr std::uint32_t kMovieNoName = 101510;
+inline constexpr std::uint32_t kMovieCannotPlay = 101520;
 
 // Display.
 inline constexpr std::uint32_t kScreenModeChangeFailed = 105210;

@@ -14,7 +14,12 @@ struct BuiltinText {
   std::string_view text;
 };
 
-constexpr std::array<BuiltinText, 14> kBuiltinTexts = {{
+constexpr std::array<BuiltinText, 15> kBuiltinTexts = {{
+    // [%s]はWindowsのプログラムのため\n起動できません。
+    {msg::kWindowsProgram,
+     "[%s]\x82\xCDWindows\x82\xCC\x83v\x83\x8D\x83O\x83\x89\x83\x80\x82\xCC\x82\xBD\x82\xDF\n\x8BN"
+     "\x93\xAE\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x81"
+     "B"},
     // メモリ不足です。
     {msg::kOutOfMemory,
      "\x83\x81\x83\x82\x83\x8A\x95s\x91\xAB\x82\xC5\x82\xB7\x81"

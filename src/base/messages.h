@@ -68,6 +68,12 @@ class Messages {
 
   // The text a number shows: built-in first, then qse.qbn, else the internal-error text.
   std::string_view lookup(std::uint32_t number) const;
+  // Where boxes and dialogs go, for the commands that ask the player.
+  platform::MessageSink& sink() { return sink_; }
+  // Shows the mouse cursor again, as before every dialog.
+  void reveal_cursor() {
+    if (cursor_hook_) cursor_hook_();
+  }
   bool dialog_shown() const { return dialog_shown_; }
   // Forgets what this run reported (the dialog shown, a fatal message, the
   // error position), for a program that runs again from its start.

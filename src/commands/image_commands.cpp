@@ -9,6 +9,7 @@ using namespace image;  // the commands work on the layer model throughout
 
 void install_image_commands(vm::Interpreter& in) {
   in.set_handler(qbn::kSlotLayerSet, cmd_layer_set);
+  in.set_handler(qbn::kSlotImageEffect, cmd_image_effect);
   in.set_handler(qbn::kSlotLayerDelete, cmd_layer_delete);
   in.set_handler(qbn::kSlotLayerGet, cmd_layer_get);
   in.set_handler(qbn::kSlotFrameSeqSet, cmd_frameseq_set);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "image/picture_effects.h"
+
 namespace mireta::resource {
 class Resources;
 }
@@ -16,7 +18,14 @@ enum class Step : std::uint8_t;
 namespace mireta::image {
 class ImageLoader;
 struct ObjectNode;
+struct PixelRoutines;
 }  // namespace mireta::image
+namespace mireta::display {
+class WorkerPool;
+}
+namespace mireta::text {
+class Fonts;
+}
 
 namespace mireta::commands {
 
@@ -30,6 +39,16 @@ struct ImageCommandServices {
   // The mouse position in window `window` (0-3) in game coordinates.
   std::function<bool(int window, std::int64_t& x, std::int64_t& y)> mouse_position;
   bool gpu_active = false;
+  // IMAGE_EFFECT: the row routines (none: the plain set), the pixel workers
+  // (none: the resize filters run on the calling thread) and the fonts of
+  // its text operation (none: no text is drawn).
+  const image::PixelRoutines* routines = nullptr;
+  std::function<display::WorkerPool*()> workers;
+  text::Fonts* fonts = nullptr;
+  // Kept between IMAGE_EFFECT calls: the text operation's font slot and the
+  // swirl's distance table.
+  std::size_t image_text_slot = 0;
+  image::SwirlTable swirl;
   // Counts the commands that changed the display.
   std::uint64_t display_changes = 0;
 };
@@ -40,8 +59,9 @@ vm::Step cmd_layer_get(vm::Interpreter& in);
 vm::Step cmd_frameseq_set(vm::Interpreter& in);
 vm::Step cmd_frameseq_release(vm::Interpreter& in);
 vm::Step cmd_frameseq_get(vm::Interpreter& in);
+vm::Step cmd_image_effect(vm::Interpreter& in);
 
-// Puts the six handlers into the interpreter's command table.
+// Puts the seven handlers into the interpreter's command table.
 void install_image_commands(vm::Interpreter& in);
 
 }  // namespace mireta::commands

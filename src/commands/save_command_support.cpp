@@ -45,7 +45,8 @@ std::optional<std::string> save_file_name(vm::Interpreter& in, std::size_t k) {
 }
 
 std::string save_file_path(const SaveServices& services, const std::string& name) {
-  return platform::join_path(services.save_folder, platform::engine_to_native(name));
+  // A save file copied from Windows may have kept its name in CP932 bytes.
+  return platform::path_in_folder(services.save_folder, platform::engine_to_native(name));
 }
 
 SaveServices* save_services(vm::Interpreter& in) {

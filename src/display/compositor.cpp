@@ -60,6 +60,9 @@ void clear_area(Layer& l, const Rect64& r) {
 // in a busy run splitting lost even at 256x256 (28.8 against 31.5 us).
 // Below 128x128 splitting lost in every run.
 constexpr std::int64_t kInlinePixels = 16384;
+// Rows are handed out at least this many bytes at a time, so that narrow
+// layers do not pay a claim per row.
+constexpr std::int64_t kChunkBytes = 8192;
 
 template <typename Job>
 void run_blend(WorkerPool& pool, std::int32_t width, std::int32_t height, const Job& job) {
@@ -67,7 +70,9 @@ void run_blend(WorkerPool& pool, std::int32_t width, std::int32_t height, const 
     if (height > 0) job(0u, RowRange{0, height});
     return;
   }
-  pool.run_job(0, height, job);
+  const std::int64_t row_bytes = std::max<std::int64_t>(4, std::int64_t{width} * 4);
+  pool.run_job(0, height, job,
+               static_cast<std::int32_t>((kChunkBytes + row_bytes - 1) / row_bytes));
 }
 
 bool skipped(const Layer& l, const Rect64& r) {

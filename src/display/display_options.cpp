@@ -1,6 +1,7 @@
 #include "display/display_options.h"
 
 #include <charconv>
+#include <initializer_list>
 
 #include "base/ascii.h"
 #include "base/setting_lines.h"
@@ -21,6 +22,14 @@ int key_number(std::string_view name) {
 }
 
 }  // namespace
+
+std::optional<bool> parse_switch(std::string_view value) {
+  for (std::string_view yes : {"yes", "true", "on", "1"})
+    if (ascii::equal_ignoring_case(value, yes)) return true;
+  for (std::string_view no : {"no", "false", "off", "0"})
+    if (ascii::equal_ignoring_case(value, no)) return false;
+  return std::nullopt;
+}
 
 std::string apply_display_option(DisplayOptions& options, std::string_view key,
                                  std::string_view value) {
@@ -46,6 +55,17 @@ std::string apply_display_option(DisplayOptions& options, std::string_view key,
     const int vk = key_number(value);
     if (vk < 0) return "screenshot-key must be F1 to F24, PrintScreen or none";
     options.screenshot_key = vk;
+  } else if (key == "fullscreen") {
+    const std::optional<bool> on = parse_switch(value);
+    if (!on) return "fullscreen must be yes or no";
+    options.full_screen = *on;
+  } else if (key == "window-scale") {
+    int n = 0;
+    const char* end = value.data() + value.size();
+    auto [p, ec] = std::from_chars(value.data(), end, n);
+    if (ec != std::errc{} || p != end || n < 1 || n > kMaxWindowScale)
+      return "window-scale must be a whole number from 1 to " + std::to_string(kMaxWindowScale);
+    options.window_scale = n;
   } else {
     return "unknown setting '" + std::string(key) + "'";
   }

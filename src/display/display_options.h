@@ -1,9 +1,11 @@
 // The player's display choices beyond the game's own settings: how the
-// picture fills the window, the scaling filter and the screenshot key. They
+// picture fills the window, the scaling filter, the screenshot key, and
+// whether the game starts in full screen or in a larger window. They
 // come from a small configuration file ("key = value" lines) and from the
 // command line, which wins. The defaults keep the game's behaviour.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,13 +20,22 @@ struct DisplayOptions {
   ScalingChoice scaling = ScalingChoice::kOriginal;
   ScalingFilter filter = ScalingFilter::kSettings;
   int screenshot_key = 123;  // virtual-key number (F12); 0 = none
+  bool full_screen = false;  // start in full screen instead of a window
+  int window_scale =
+      0;  // start the window at this multiple of the game's size; 0: as the game does
 };
+
+inline constexpr int kMaxWindowScale = 16;
 
 // Applies one setting; returns an error text, empty when it was taken.
 // Keys: "scaling" (original | integer | stretch), "filter" (settings |
-// nearest | smooth), "screenshot-key" (F1 .. F24, PrintScreen, none).
+// nearest | smooth), "screenshot-key" (F1 .. F24, PrintScreen, none),
+// "fullscreen" (yes | no), "window-scale" (1 .. 16).
 std::string apply_display_option(DisplayOptions& options, std::string_view key,
                                  std::string_view value);
+
+// "yes", "true", "on", "1" -> true; "no", "false", "off", "0" -> false.
+std::optional<bool> parse_switch(std::string_view value);
 
 // Reads the configuration file's text; blank lines and lines starting with
 // '#' are skipped. Every line that cannot be used is described in `errors`

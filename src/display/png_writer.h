@@ -1,4 +1,5 @@
-// Encodes a composed picture as an 8-bit RGB PNG (the window ignores alpha).
+// PNG files of pictures: composed windows (8-bit RGB, the window ignores
+// alpha) and saved layers (8-bit RGBA with a compression level and gamma).
 #pragma once
 
 #include <cstdint>
@@ -10,5 +11,9 @@ namespace mireta::display {
 
 // Empty on failure.
 std::vector<std::uint8_t> encode_png_rgb(const image::PixelImage& picture);
+
+// 8-bit RGBA, no interlace, every row filter allowed, zlib level `level`
+// (0-9), a gamma chunk of 1/2.2, rows top-down. Empty on failure.
+std::vector<std::uint8_t> encode_png_rgba(const image::PixelImage& picture, int level);
 
 }  // namespace mireta::display

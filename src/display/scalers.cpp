@@ -137,13 +137,27 @@ bool scale_nearest(image::PixelImage& dst, const image::PixelImage& src, std::in
   const auto [r0, r1] = usable(dst.height, src.height, row);
   zero_rows(dst, 0, r0);
   zero_rows(dst, r1, dst.height);
+  // Source byte offsets of the usable columns, worked out once.
+  std::vector<std::size_t> offsets;
+  offsets.reserve(static_cast<std::size_t>(std::max(0, c1 - c0)));
+  for (std::int32_t j = c0; j < c1; ++j) offsets.push_back(std::size_t{4} * col(j));
+  const std::size_t first = std::size_t{4} * static_cast<std::size_t>(std::max(0, c0));
   run_rows(pool, r0, r1, [&](unsigned, RowRange rows) {
     for (std::int32_t i = rows.begin; i < rows.end; ++i) {
       std::uint8_t* out = dst.row(i);
       zero_outside(out, dst.width, c0, c1);
-      const std::uint8_t* in = src.row(static_cast<std::int32_t>(row(i)));
-      for (std::int32_t j = c0; j < c1; ++j)
-        std::memcpy(out + std::size_t{4} * j, in + 4 * col(j), 4);
+      const std::int64_t source_row = row(i);
+      if (i > rows.begin && source_row == row(i - 1)) {
+        // An enlarged row repeats the one above: copy it whole.
+        std::memcpy(out + first, dst.row(i - 1) + first, 4 * offsets.size());
+        continue;
+      }
+      const std::uint8_t* in = src.row(static_cast<std::int32_t>(source_row));
+      std::uint8_t* o = out + first;
+      for (const std::size_t offset : offsets) {
+        std::memcpy(o, in + offset, 4);
+        o += 4;
+      }
     }
   });
   return true;

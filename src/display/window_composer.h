@@ -25,8 +25,9 @@ class WindowComposer {
 
   // Window `index` shows `root` (a layer set), from now on.
   void show(int index, image::ObjectNode* root);
-  // Composes windows 0 to 3; 0, or -1 when an error stopped composition.
-  int compose_all();
+  // Composes windows 0 to 3 (1 to 3 without `main_window`); 0, or -1 when
+  // an error stopped composition.
+  int compose_all(bool main_window = true);
   // Recomposes one layer set at once (a window's root as a root); 0 or -1.
   int compose_now(image::ObjectNode& node);
   // After a drawn frame: clears every mark under the display tree's first node.
@@ -50,6 +51,22 @@ class WindowComposer {
   // size. nullopt when there is nothing new to show.
   std::optional<platform::PresentFrame> frame_for(int index, const ViewState& state);
 
+  // A picture laid over window 0 (a movie): BGRA rows without padding,
+  // drawn scaled to w x h at (x, y) of the view.
+  struct Overlay {
+    const std::uint8_t* pixels = nullptr;
+    std::int32_t width = 0, height = 0;
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    std::uint64_t serial = 0;  // changes with each new picture
+  };
+  // Window 0 while an overlay covers it: the game picture as it was last
+  // composed, presented in the current view, with the overlay on top.
+  // nullopt when nothing changed.
+  std::optional<platform::PresentFrame> frame_with_overlay(const ViewState& state,
+                                                           const Overlay& overlay);
+  // The overlay is gone: window 0 is composed and presented whole again.
+  void end_overlay();
+
   // Where the last presented picture sat in window 0's view (any thread).
   Point last_offset() const;
   Size last_output() const;
@@ -69,6 +86,13 @@ class WindowComposer {
   void fit_back_buffer(Size out, Size reserve);
 
   image::PixelImage back_buffer_;
+  // Window 0 under an overlay: the game picture in the view, and that
+  // picture with the overlay drawn in.
+  std::vector<std::uint8_t> stage_base_;
+  std::vector<std::uint8_t> stage_;
+  Size stage_view_;
+  bool stage_ready_ = false;
+  Overlay stage_overlay_;
   Size last_view_;
   int back_buffer_allocations_ = 0;
   mutable std::mutex placement_mutex_;

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "display/display_options.h"
+#include "engine/player_options.h"
 
 namespace mireta {
 namespace {
@@ -10,7 +10,8 @@ namespace {
 bool takes_value(std::string_view opt) {
   return opt == "--frames" || opt == "--dump-variables" || opt == "--screenshot" ||
          opt == "--script-key" || opt == "--save-dir" || opt == "--scaling" || opt == "--filter" ||
-         opt == "--screenshot-key";
+         opt == "--screenshot-key" || opt == "--window-scale" || opt == "--volume" ||
+         opt == "--log";
 }
 
 std::optional<std::uint64_t> parse_count(std::string_view text) {
@@ -36,13 +37,15 @@ std::string apply_option(std::string_view opt, const std::string& value, EngineO
     o.script_key = key;
   } else if (opt == "--save-dir") {
     o.save_dir = value;
+  } else if (opt == "--log") {
+    o.log_path = value;
   } else {
-    // Display choices: checked now, applied over the user's file at start.
-    display::DisplayOptions check;
+    // The player's choices: checked now, applied over the user's file at start.
+    PlayerOptions check;
     std::string key(opt.substr(2));
-    std::string err = display::apply_display_option(check, key, value);
+    std::string err = apply_player_option(check, key, value);
     if (!err.empty()) return "--" + err;
-    o.display_settings.emplace_back(std::move(key), value);
+    o.player_settings.emplace_back(std::move(key), value);
   }
   return {};
 }
@@ -93,6 +96,10 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
       p.options.headless = true;
     } else if (a == "--fixed-step") {
       p.options.fixed_step = true;
+    } else if (a == "--fullscreen") {
+      p.options.player_settings.emplace_back("fullscreen", "yes");
+    } else if (a == "--no-sound") {
+      p.options.player_settings.emplace_back("no-sound", "yes");
     } else if (takes_value(a)) {
       if (i + 1 >= args.size()) return usage_error(std::string(a) + " needs a value");
       std::string err = apply_option(a, args[++i], p.options);
@@ -109,7 +116,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args,
 std::string usage_text() {
   return "Usage: mireta [OPTIONS] GAME_DIR [GAME_ARGS...]\n"
          "Plays the game in GAME_DIR (default: the folder of this program). GAME_DIR may\n"
-         "also name a game's own .exe file with its data appended.\n"
+         "also name a game's own .exe file with its data appended, or one of its packs.\n"
+         "\n"
+         "Examples:\n"
+         "  mireta ~/games/mygame             the game's folder (qsbin data or .qpf packs)\n"
+         "  mireta ~/games/mygame/game.exe    a released game's .exe with its data appended\n"
+         "  mireta ~/games/mygame/data.qpf    the game of the folder this pack lies in\n"
+         "  ./mygame                          a single-file game (mireta-pack --append)\n"
          "\n"
          "  --headless             no window and no audio; messages go to stderr\n"
          "  --frames N             end the run after N frames\n"
@@ -121,9 +134,15 @@ std::string usage_text() {
          "  --scaling MODE         original (the game's settings), integer or stretch\n"
          "  --filter F             settings (the game's), nearest or smooth\n"
          "  --screenshot-key KEY   F1-F24, PrintScreen or none (default F12)\n"
+         "  --fullscreen           start in full screen\n"
+         "  --window-scale N       start the window at N times the game's size (1-16)\n"
+         "  --volume N             master volume in percent (0-100, default 100)\n"
+         "  --no-sound             play silently; no audio device is opened\n"
+         "  --log FILE             add the start-up facts and every message to FILE\n"
          "  --help, --version\n"
          "\n"
-         "Exit status: 0 after a normal end, 3 after a fatal message, 2 for bad usage.\n";
+         "Exit status: 0 after a normal end, 3 after a fatal message, 2 for bad usage\n"
+         "or when there is no game where GAME_DIR points.\n";
 }
 
 }  // namespace mireta

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "commands/image_commands.h"
 #include "display/compositor.h"
@@ -34,17 +35,31 @@ class EngineScriptHost final : public vm::InterpreterHost {
   Engine& engine_;
 };
 
+// The sink numbered messages go to: through the --log file when one is asked
+// for and can be opened.
+platform::MessageSink& logged_sink(RunLog& log, const std::string& path,
+                                   platform::MessageSink& inner) {
+  std::string error;
+  if (!path.empty() && !log.open(path, error))
+    std::fprintf(stderr, "mireta: --log: cannot write %s (%s)\n", path.c_str(), error.c_str());
+  return log.sink(inner);
+}
+
 }  // namespace
 
 Engine::Engine(platform::Platform& platform, EngineOptions options)
     : platform_(platform),
       options_(std::move(options)),
-      messages_(platform.message_sink(), flags_.quit),
+      dialogs_(platform),
+      messages_(logged_sink(run_log_, options_.log_path, dialogs_), flags_.quit),
       clock_(platform.clock(), options_.fixed_step),
       locks_(platform::instance_directory(platform.environment())),
       input_(platform.video()),
       windows_(platform, options_, flags_, messages_, clock_, input_) {
   messages_.set_cursor_hook([this] { platform_.video().set_cursor_visible(true); });
+  dialogs_.set_main_thread_runner(
+      [this](const std::function<void()>& work) { windows_.run_on_main_thread(work); });
+  dialogs_.install();
 }
 
 Engine::~Engine() {
@@ -57,7 +72,7 @@ Engine::~Engine() {
 int Engine::run() {
   using Result = StartupSequence::Result;
   StartupSequence startup({platform_, options_, flags_, messages_, clock_, locks_, input_, windows_,
-                           game_, [this] { request_close(); }});
+                           game_, run_log_, [this] { request_close(); }});
   Result start = startup.enter_process();
   if (start == Result::kGoOn) {
     game_.script_host = std::make_unique<EngineScriptHost>(*this);

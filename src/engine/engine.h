@@ -14,12 +14,14 @@
 #include "base/messages.h"
 #include "engine/command_line_table.h"
 #include "engine/desktop_frame.h"
+#include "engine/dialog_boxes.h"
 #include "engine/engine_clock.h"
 #include "engine/engine_options.h"
 #include "engine/flags.h"
 #include "engine/game_parts.h"
 #include "engine/input_pump.h"
 #include "engine/instance_locks.h"
+#include "engine/run_log.h"
 #include "engine/window_presenter.h"
 #include "input/corner_exit.h"
 #include "platform/platform.h"
@@ -98,7 +100,9 @@ class Engine {
 
   platform::Platform& platform_;
   EngineOptions options_;
+  RunLog run_log_;  // before the messages, which go through it
   ProcessFlags flags_;
+  DialogBoxes dialogs_;  // every box: the engine's own dialog
   Messages messages_;
   EngineClock clock_;
   InstanceLocks locks_;

@@ -26,6 +26,12 @@ void Engine::restart_program() {
     std::snprintf(key, sizeof key, "%08X", static_cast<unsigned>(*options_.script_key));
     argv.insert(argv.end(), {"--script-key", key});
   }
+  // The player's choices; the switches among them come without a value.
+  for (const auto& [key, value] : options_.player_settings) {
+    argv.push_back("--" + key);
+    if (key != "fullscreen" && key != "no-sound") argv.push_back(value);
+  }
+  if (!options_.log_path.empty()) argv.insert(argv.end(), {"--log", options_.log_path});
   argv.push_back("--");
   argv.push_back(game_.folders->executable_folder);
   platform_.spawner().spawn(argv);

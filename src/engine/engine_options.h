@@ -25,8 +25,11 @@ struct EngineOptions {
   std::string screenshot_path;
   std::optional<std::uint32_t> script_key;
   std::string save_dir;
-  // Display choices from the command line (key, value), over the user's file.
-  std::vector<std::pair<std::string, std::string>> display_settings;
+  // The player's choices from the command line (key, value), over the
+  // user's display.conf (see player_options.h).
+  std::vector<std::pair<std::string, std::string>> player_settings;
+  // The run's log for bug reports: start-up facts and every numbered message.
+  std::string log_path;
 };
 
 }  // namespace mireta

@@ -28,6 +28,16 @@ GameLocation locate_game(const std::string& game_dir) {
   if (game_dir.empty()) return location;
   if (platform::is_regular_file(game_dir)) {
     location.game_folder = parent_of(game_dir);
+    // A pack starts the game of its folder (the packs of "pac" count for
+    // the folder above it).
+    if (resource::has_extension(game_dir, ".qpf")) {
+      const std::string folder = location.game_folder.substr(0, location.game_folder.size() - 1);
+      const std::size_t slash = folder.rfind('/');
+      if (slash != std::string::npos &&
+          resource::same_resource_name(folder.substr(slash + 1), "pac"))
+        location.game_folder = folder.substr(0, slash + 1);
+      return location;
+    }
     location.block_executable = game_dir;
     return location;
   }

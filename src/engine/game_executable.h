@@ -19,7 +19,8 @@ struct GameLocation {
 
 // `game_dir` (native, absolute or empty) may name a game's own Windows
 // executable, or a folder holding exactly one executable that has a QS_RES
-// resource; its appended block is then read instead of this program's.
+// resource; its appended block is then read instead of this program's. A
+// pack (.qpf) names the game of its folder.
 GameLocation locate_game(const std::string& game_dir);
 
 // The built length of `file`: the QS_RES value of a Windows executable, or

@@ -4,6 +4,7 @@
 #include "commands/image_commands.h"
 #include "commands/message_commands.h"
 #include "commands/save_commands.h"
+#include "commands/system_commands.h"
 #include "engine/sound_output.h"
 #include "image/image_loader.h"
 #include "image/object_trees.h"

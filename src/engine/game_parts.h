@@ -29,6 +29,7 @@ struct ImageCommandServices;
 struct SaveServices;
 struct DesktopServices;
 class MessageServices;
+struct SystemServices;
 }  // namespace commands
 namespace text {
 class Fonts;
@@ -73,6 +74,8 @@ struct GameParts {
   std::unique_ptr<commands::ImageCommandServices> image_services;
   // The data blocks and memory slots of SAVE_DATA and LOAD_DATA.
   std::unique_ptr<commands::SaveServices> save_services;
+  // The clipboard, file, dialog and registry commands.
+  std::unique_ptr<commands::SystemServices> system_services;
   // The message window and its display.
   std::unique_ptr<commands::MessageServices> message_services;
   // The windows, menus, cursor and tray as scripts set them.

@@ -15,6 +15,9 @@ namespace {
 constexpr std::uint8_t kSoundRequired = 2;
 
 std::unique_ptr<platform::AudioDevice> open_device(const SoundOutput::Start& s) {
+  // The player asked for silence: the channels still run, on a device that
+  // only renders when told.
+  if (s.choice.off) return std::make_unique<platform::ManualAudioDevice>();
   platform::AudioOpenResult opened = s.platform.open_audio();
   if (opened.failure == platform::AudioOpenFailure::kNoDriver)
     s.messages.message_box(sound::texts::kInitCaption, sound::texts::kNoDriver);
@@ -36,9 +39,15 @@ bool SoundOutput::start(const Start& s) {
   commands::install_sound_commands(s.interpreter);
   services_.resources = &s.resources;
   s.interpreter.facts().sound_on = false;
-  if (s.sound_mode == 0) return true;
+  if (s.sound_mode == 0) {
+    start_movie(s);
+    return true;
+  }
   std::unique_ptr<platform::AudioDevice> device = open_device(s);
-  if (!device) return s.sound_mode != kSoundRequired;
+  if (!device) {
+    start_movie(s);
+    return s.sound_mode != kSoundRequired;
+  }
   const resource::Resources& resources = s.resources;
   auto read_file = [&resources](std::string_view name, std::vector<std::uint8_t>& bytes) {
     resource::ResourceHandle handle;
@@ -50,6 +59,7 @@ bool SoundOutput::start(const Start& s) {
   system_ = std::make_unique<sound::SoundSystem>(
       sound::SoundEnvironment{clock_view_, s.flags.quit, s.messages, read_file}, std::move(device));
   services_.system = system_.get();
+  system_->mixer().set_master_volume(s.choice.volume);
   image::ObjectTree& tree = s.trees.sound;
   tree.top.payload = &system_->root();
   for (image::ObjectNode* n = tree.top.first_child; n != nullptr; n = n->next) {
@@ -62,11 +72,28 @@ bool SoundOutput::start(const Start& s) {
   }
   if (!clock_.fixed_step()) system_->start_thread();
   s.interpreter.facts().sound_on = true;
+  start_movie(s);
   return true;
+}
+
+// The movie plays through the mixer when there is one, else silently; on
+// the fixed-step clock it decodes in place, frame by frame.
+void SoundOutput::start_movie(const Start& s) {
+  sound::Movie::Setup setup;
+  setup.mixer = system_ ? &system_->mixer() : nullptr;
+  setup.threaded = !clock_.fixed_step();
+  setup.backend = s.movie_backend;
+  movie_ = std::make_unique<sound::Movie>(setup);
+  movie_services_.movie = movie_.get();
+  movie_services_.resources = &s.resources;
+  movie_services_.now_ms = [this] { return clock_.now_ms(); };
+  s.interpreter.services().attach(movie_services_);
+  commands::install_movie_commands(s.interpreter);
 }
 
 void SoundOutput::after_frame() {
   if (system_ && !system_->threaded()) system_->run_pass();
+  if (movie_) movie_->advance(clock_.now_ms());
 }
 
 void SoundOutput::follow_window(const sound::WindowActivity& activity) {
@@ -74,6 +101,8 @@ void SoundOutput::follow_window(const sound::WindowActivity& activity) {
 }
 
 void SoundOutput::stop() {
+  // The movie's sound buffer goes before the mixer's buffers are released.
+  if (movie_) movie_->close();
   if (system_) system_->stop();
 }
 

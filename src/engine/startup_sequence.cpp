@@ -1,6 +1,7 @@
 // The process entry's first steps and the initialisation sequence.
 #include "engine/startup_sequence.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "commands/image_commands.h"
 #include "commands/message_commands.h"
 #include "commands/save_commands.h"
+#include "commands/system_commands.h"
 #include "display/screen_modes.h"
 #include "display/window_composer.h"
 #include "engine/desktop_frame.h"
@@ -24,6 +26,7 @@
 #include "image/pixel_routines.h"
 #include "mireta_config.h"
 #include "persist/folders.h"
+#include "persist/game_identity.h"
 #include "persist/user_settings.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -57,6 +60,7 @@ StartupSequence::StartupSequence(Parts parts)
       input_(parts.input),
       windows_(parts.windows),
       game_(parts.game),
+      log_(parts.log),
       close_(std::move(parts.close)) {}
 
 StartupSequence::~StartupSequence() = default;
@@ -88,6 +92,8 @@ StartupSequence::Result StartupSequence::enter_process() {
       std::make_unique<persist::Folders>(persist::resolve_folders(inputs, platform_.environment()));
   block_executable_ =
       game.block_executable.empty() ? game_.folders->executable_path : game.block_executable;
+  log_.line(std::string("mireta ") + config::kVersion);
+  log_.line("game folder " + game_.folders->executable_folder);
   if (locks_.take_executable(executable_lock_name()) != platform::LockResult::kAcquired) {
     locks_.raise_first_instance(executable_lock_name());
     locks_.release_all();
@@ -117,6 +123,7 @@ StartupSequence::Result StartupSequence::check_appended_block() {
                                   platform::native_to_engine(block_executable_));
       return Result::kFailed;
     case AppendedBlockStatus::kPackaged:
+      log_.line("game data appended to " + block_executable_);
       flags_.appended_pack_mode = true;
       flags_.packed_release_mode = true;
       archive_position_ = block.archive_position;
@@ -176,8 +183,9 @@ StartupSequence::Result StartupSequence::initialise() {
   game_.base_folder_read_only = !platform::probe_writable(game_.folders->base_folder);
   if (!load_project_config() || !check_screen_size() ||
       !windows_.start_windows(game_.settings.get(), game_.project_config.get(), game_.desktop,
-                              close_))
+                              player_.display, close_))
     return Result::kFailed;
+  log_display();
   platform_.video().set_cursor_visible(false);
   platform_.video().set_cursor_visible(true);
   start_time_ms_ = clock_.now_ms();
@@ -197,6 +205,7 @@ void StartupSequence::select_pixel_routines() {
   if (forced == "packed") choice = image::RoutineChoice::kForcePacked;
   game_.pixel_routines =
       &image::select_pixel_routines(game_.settings->use_mmx, game_.settings->use_sse2, choice);
+  read_player_options();
 }
 
 void StartupSequence::read_settings_and_folders() {
@@ -206,6 +215,42 @@ void StartupSequence::read_settings_and_folders() {
   std::optional<std::string> save_dir;
   if (!options_.save_dir.empty()) save_dir = platform::absolute_path(options_.save_dir);
   persist::resolve_save_folder(*game_.folders, mode, save_dir);
+  log_.line("save folder " + game_.folders->save_folder);
+}
+
+// display.conf and the command line's choices, once for the windows and sound.
+void StartupSequence::read_player_options() {
+  std::vector<std::string> errors;
+  player_ = mireta::read_player_options(platform_.environment(), options_.player_settings, errors);
+  for (const std::string& e : errors) {
+    std::fprintf(stderr, "mireta: %s\n", e.c_str());
+    log_.line(e);
+  }
+}
+
+// The desktop the game runs on and the window it got.
+void StartupSequence::log_display() {
+  if (!log_.active()) return;
+  platform::Video& video = platform_.video();
+  log_.line("video driver " + video.driver_name());
+  char text[160];
+  std::snprintf(text, sizeof text, "desktop %dx%d, %d bits, %d Hz", game_.desktop.width,
+                game_.desktop.height, game_.desktop.bits_per_pixel, game_.desktop.refresh_rate);
+  log_.line(text);
+  if (auto info = video.display_info(0)) {
+    std::string modes = "screen modes";
+    for (const platform::DisplayMode& m : info->modes)
+      modes += " " + std::to_string(m.width) + "x" + std::to_string(m.height) + "/" +
+               std::to_string(m.bits);
+    log_.line(modes);
+  }
+  int w = 0, h = 0;
+  if (video.view_size(0, w, h)) {
+    std::snprintf(text, sizeof text, "window %dx%d for a game of %dx%d%s", w, h,
+                  game_.project_config->screen_width, game_.project_config->screen_height,
+                  video.full_screen(0) ? ", full screen" : "");
+    log_.line(text);
+  }
 }
 
 StartupSequence::Result StartupSequence::handle_command_line_option() {
@@ -237,6 +282,8 @@ bool StartupSequence::scan_packs() {
   auto index = resource::build_pack_index(input, messages_);
   if (!index) return false;
   if (index->holds_config()) flags_.packed_release_mode = true;
+  for (const resource::RegisteredPack& pack : index->packs()) log_.line("pack " + pack.native_path);
+  if (index->packs().empty()) log_.line("no packs");
   pack_index_ = std::make_shared<const resource::PackIndex>(std::move(*index));
   return true;
 }
@@ -347,6 +394,26 @@ void StartupSequence::start_fonts() {
   for (const std::string& e : errors) std::fprintf(stderr, "mireta: %s\n", e.c_str());
   game_.fonts = std::make_unique<text::Fonts>(text::FontList::enumerate(nullptr),
                                               std::move(substitutions), messages_);
+  if (log_.active()) log_fonts();
+}
+
+// Which installed face stands in for each face a game may ask for.
+void StartupSequence::log_fonts() {
+  const text::FontList& list = game_.fonts->list();
+  const auto& table = game_.fonts->substitutions();
+  log_.line(std::to_string(list.size()) + " font faces installed");
+  if (list.empty()) return;
+  const std::size_t first = text::choose_default_face(list, table);
+  log_.line("default face " + platform::cp932_to_utf8(list[first].name) + " (" +
+            list[first].regular.path + ")");
+  std::vector<std::string> wanted;
+  for (const text::FaceSubstitution& s : table) {
+    if (std::find(wanted.begin(), wanted.end(), s.wanted) != wanted.end()) continue;
+    wanted.push_back(s.wanted);
+    const std::optional<std::size_t> face = text::find_face(list, s.wanted, table);
+    log_.line("face " + platform::cp932_to_utf8(s.wanted) + " -> " +
+              (face ? platform::cp932_to_utf8(list[*face].name) : std::string("none installed")));
+  }
 }
 
 // The layer, frame-sequence, save, message and font commands, once the
@@ -369,6 +436,12 @@ bool StartupSequence::start_image_commands() {
     display::WindowComposer* composer = windows_.composer();
     return composer != nullptr ? composer->compose_now(node) : 0;
   };
+  game_.image_services->routines = game_.pixel_routines;
+  game_.image_services->fonts = game_.fonts.get();
+  game_.image_services->workers = [this]() -> display::WorkerPool* {
+    display::WindowComposer* composer = windows_.composer();
+    return composer != nullptr ? &composer->pool() : nullptr;
+  };
   game_.interpreter->services().attach(*game_.image_services);
   commands::install_image_commands(*game_.interpreter);
   game_.save_services = std::make_unique<commands::SaveServices>();
@@ -386,6 +459,7 @@ bool StartupSequence::start_image_commands() {
   }
   commands::install_message_commands(*game_.interpreter, *game_.message_services);
   start_desktop_commands();
+  start_system_commands();
   return true;
 }
 
@@ -450,12 +524,62 @@ void StartupSequence::start_desktop_commands() {
   commands::install_desktop_commands(*game_.interpreter, desk);
 }
 
+// The clipboard, file, dialog and registry commands. Script-named files
+// stay inside the game's folders, the save folder and the brand's folders.
+void StartupSequence::start_system_commands() {
+  const persist::Folders& f = *game_.folders;
+  auto services = std::make_unique<commands::SystemServices>();
+  services->resources = game_.resources.get();
+  const std::string brand = std::string(persist::kBrand) + "_SaveData";
+  services->paths =
+      resource::PathChecker(f.base_folder, {f.executable_folder, f.save_folder,
+                                            platform::join_path(f.app_data_folder, brand),
+                                            platform::join_path(f.documents_folder, brand)});
+  services->clipboard = &platform_.clipboard();
+  services->on_desktop_thread = [this](const std::function<void()>& work) {
+    windows_.run_on_main_thread(work);
+  };
+  services->spawner = &platform_.spawner();
+  services->dropped_paths = [this] {
+    std::vector<std::string> native;
+    for (const std::string& p : windows_.dropped_paths())
+      native.push_back(platform::engine_to_native(p));
+    return native;
+  };
+  const std::string registry_path =
+      system::registry_file_path(persist::config_home(platform_.environment()), f.base_folder);
+  platform::ReadResult registry = platform::read_file(registry_path);
+  if (registry.status == platform::ReadStatus::kOk) {
+    std::vector<std::string> errors;
+    services->registry = system::RegistryFile::parse(
+        std::string_view(reinterpret_cast<const char*>(registry.bytes.data()),
+                         registry.bytes.size()),
+        errors);
+    for (const std::string& e : errors)
+      std::fprintf(stderr, "mireta: %s: %s\n", registry_path.c_str(), e.c_str());
+  }
+  game_.system_services = std::move(services);
+  game_.interpreter->services().attach(*game_.system_services);
+  commands::install_system_commands(*game_.interpreter);
+}
+
 // The output device and the sound channels; false when the game requires
 // sound and there is none.
 bool StartupSequence::start_sound() {
   game_.sound = std::make_unique<SoundOutput>(clock_);
-  return game_.sound->start({messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter,
-                             platform_, game_.project_config->sound_mode});
+  const bool started = game_.sound->start(
+      {messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter, platform_,
+       game_.project_config->sound_mode, player_.sound,
+       game_.settings ? game_.settings->movie_backend : 1});
+  if (sound::SoundSystem* system = game_.sound->system())
+    log_.line("audio driver " + system->device().driver_name() + ", " +
+              std::to_string(system->device().rate()) + " Hz, volume " +
+              std::to_string(player_.sound.volume) + "%");
+  else
+    log_.line("no sound (the game's setting)");
+  // The movie is laid over window 0 by the presenter.
+  windows_.attach_movie(game_.sound->movie());
+  return started;
 }
 
 void StartupSequence::fill_system_facts() {

@@ -18,6 +18,8 @@
 #include "engine/game_parts.h"
 #include "engine/input_pump.h"
 #include "engine/instance_locks.h"
+#include "engine/player_options.h"
+#include "engine/run_log.h"
 #include "engine/window_presenter.h"
 #include "platform/platform.h"
 
@@ -46,6 +48,7 @@ class StartupSequence {
     InputPump& input;
     WindowPresenter& windows;
     GameParts& game;
+    RunLog& log;
     std::function<void()> close;
   };
 
@@ -67,6 +70,7 @@ class StartupSequence {
   void read_settings_and_folders();
   void select_pixel_routines();
   void start_fonts();
+  void log_fonts();
   Result handle_command_line_option();
   bool take_folder_lock();
   bool scan_packs();
@@ -76,8 +80,11 @@ class StartupSequence {
   bool start_interpreter();
   bool start_image_commands();
   void start_desktop_commands();
+  void start_system_commands();
   bool start_sound();
   void fill_system_facts();
+  void read_player_options();
+  void log_display();
   std::optional<std::vector<std::uint8_t>> read_engine_file(std::string_view name);
   std::string executable_lock_name() const;
   std::string folder_lock_name() const;
@@ -91,7 +98,9 @@ class StartupSequence {
   InputPump& input_;
   WindowPresenter& windows_;
   GameParts& game_;
+  RunLog& log_;
   std::function<void()> close_;
+  PlayerOptions player_;
   std::uint64_t archive_position_ = 0;
   // The executable whose appended block is read: this program, or a game's
   // own Windows executable named on the command line.

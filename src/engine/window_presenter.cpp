@@ -1,5 +1,6 @@
 #include "engine/window_presenter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,8 @@
 #include "persist/user_dirs.h"
 #include "persist/user_settings.h"
 #include "platform/files.h"
+#include "sound/movie.h"
+#include "sound/movie_rules.h"
 #include "vm/interpreter.h"
 #include "vm/project_config.h"
 
@@ -97,9 +100,55 @@ void WindowPresenter::on_input(const platform::InputEvent& e) {
   input_.on_event(e);
 }
 
+bool WindowPresenter::movie_covers() const {
+  return movie_ != nullptr && movie_->occupies_window();
+}
+
 bool WindowPresenter::compose() {
   if (skip_next_draw_ || !composer_) return true;
-  return composer_->compose_all() == 0;
+  return composer_->compose_all(!movie_covers()) == 0;
+}
+
+bool WindowPresenter::present_movie(const display::WindowComposer::ViewState& state) {
+  if (!movie_covers()) {
+    if (movie_was_shown_) composer_->end_overlay();
+    movie_was_shown_ = false;
+    return false;
+  }
+  movie_was_shown_ = true;
+  const display::ScreenRecord& screen = composer_->screen(0);
+  const image::Layer* root = screen.root != nullptr ? screen.root->layer : nullptr;
+  const display::Size game =
+      root != nullptr ? display::Size{root->width(), root->height()} : display::Size{};
+  const display::Size out = display::choose_output(game, state.view, state.mode);
+  const display::Point at = display::output_offset(state.view, out);
+  const sound::MovieState& m = movie_->state();
+  sound::MovieView view{at.x, at.y, out.w, out.h, state.view.w, state.view.h, game.w, game.h};
+  const bool fit = movie_->backend() == 0 && state.mode.scale_mode == 2;
+  const sound::MovieRect rect = sound::movie_rectangle(view, m.x, m.y, m.width, m.height, fit);
+  display::WindowComposer::Overlay overlay{};
+  sound::MoviePlayer* player = movie_->player();
+  if (!rect.empty() && player != nullptr) {
+    // Pictures are converted at the rectangle's size, never above the output's.
+    player->set_frame_size(std::min(rect.w, std::max(out.w, 1)),
+                           std::min(rect.h, std::max(out.h, 1)));
+    if (const sound::MovieFrame* f = player->picture()) {
+      overlay = {f->bgra.data(), f->width, f->height, rect.x,
+                 rect.y,         rect.w,   rect.h,    player->picture_serial()};
+    }
+  }
+  const auto frame = composer_->frame_with_overlay(state, overlay);
+  if (frame) {
+    if (flags_.frame_thread)
+      windows_->mailbox.publish(0, *frame);
+    else
+      platform_.video().present(0, *frame);
+  }
+  return true;
+}
+
+std::vector<std::string> WindowPresenter::dropped_paths() const {
+  return windows_->drops.entries();
 }
 
 void WindowPresenter::reset_pacing() {
@@ -139,32 +188,15 @@ void WindowPresenter::write_screenshot() {
     std::fprintf(stderr, "mireta: could not write %s\n", options_.screenshot_path.c_str());
 }
 
-display::DisplayOptions WindowPresenter::read_display_options() {
-  display::DisplayOptions options;
-  const std::string path =
-      platform::join_path(persist::config_home(platform_.environment()), "mireta/display.conf");
-  platform::ReadResult file = platform::read_file(path);
-  if (file.status == platform::ReadStatus::kOk) {
-    std::vector<std::string> errors;
-    options = display::parse_display_config(
-        std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-        errors);
-    for (const std::string& e : errors)
-      std::fprintf(stderr, "mireta: %s: %s\n", path.c_str(), e.c_str());
-  }
-  for (const auto& [key, value] : options_.display_settings)
-    display::apply_display_option(options, key, value);  // checked when the line was parsed
-  return options;
-}
-
 // The window code and the main window. false, after telling the user, when
 // the main window cannot be made.
 bool WindowPresenter::start_windows(const persist::UserSettings* settings,
                                     const vm::ProjectConfig* config,
                                     const platform::DesktopMode& desktop,
+                                    const display::DisplayOptions& choices,
                                     std::function<void()> close) {
   windows_ = std::make_unique<EngineWindows>();
-  windows_->options = read_display_options();
+  windows_->options = choices;
   display::ScreenSettings s;
   if (settings) {
     s.scale_mode = settings->scale_mode;
@@ -192,9 +224,11 @@ bool WindowPresenter::start_windows(const persist::UserSettings* settings,
   if (options_.headless || !config) return true;
   const display::Size game{config->screen_width, config->screen_height};
   // A game larger than the desktop opens at half the desktop's size.
-  const InitialWindowSize first = initial_window_size(game.w, game.h, desktop);
-  if (windows_->modes->create_window(0, config->title, game, {first.width, first.height}))
+  const InitialWindowSize first = scaled_window_size(game.w, game.h, choices.window_scale, desktop);
+  if (windows_->modes->create_window(0, config->title, game, {first.width, first.height})) {
+    if (choices.full_screen) windows_->modes->set_screen_mode(1);
     return true;
+  }
   messages_.message_box(startup_texts::kErrorCaption, kWindowNotCreated);
   return false;
 }
@@ -236,7 +270,8 @@ void WindowPresenter::present_windows(vm::Interpreter* interpreter) {
   state.open = p.open;
   for (int i = 0; i < display::kWindowCount; ++i)
     state.repaint[static_cast<std::size_t>(i)] = windows_->modes->take_repaint(i);
-  for (int i = 0; i < display::kWindowCount; ++i) {
+  const bool movie = present_movie(state);
+  for (int i = movie ? 1 : 0; i < display::kWindowCount; ++i) {
     const auto frame = composer_->frame_for(i, state);
     if (!frame) continue;
     // SDL's video calls stay on the main thread.

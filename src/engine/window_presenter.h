@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/messages.h"
 #include "display/frame_pacing.h"
+#include "display/window_composer.h"
 #include "engine/engine_clock.h"
 #include "engine/engine_options.h"
 #include "engine/flags.h"
@@ -34,6 +37,9 @@ namespace vm {
 class Interpreter;
 struct ProjectConfig;
 }  // namespace vm
+namespace sound {
+class Movie;
+}
 struct EngineWindows;
 
 class WindowPresenter {
@@ -44,18 +50,23 @@ class WindowPresenter {
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
 
-  // Start-up, main thread: the window code and the main window. `close` asks
-  // the program to close. false, after telling the user, when the main
-  // window cannot be made.
+  // Start-up, main thread: the window code and the main window, sized and
+  // placed as the player chose. `close` asks the program to close. false,
+  // after telling the user, when the main window cannot be made.
   bool start_windows(const persist::UserSettings* settings, const vm::ProjectConfig* config,
-                     const platform::DesktopMode& desktop, std::function<void()> close);
+                     const platform::DesktopMode& desktop, const display::DisplayOptions& choices,
+                     std::function<void()> close);
   // Start-up, main thread: the composer, with window 0 showing the display
   // tree's "W0", and the input events.
   void start_display(const persist::UserSettings* settings, unsigned processor_count,
                      const image::PixelRoutines* routines, image::ObjectTrees* trees);
 
+  // Start-up: the movie laid over window 0's picture while it plays.
+  void attach_movie(sound::Movie* movie) { movie_ = movie; }
+
   // The thread that runs frames: composes the marked windows (false on a
-  // failure), then paces the frame and presents what was drawn.
+  // failure), then paces the frame and presents what was drawn. Window 0
+  // is not composed while a movie covers it.
   bool compose();
   // Pacing starts afresh from now (after a long load in a script command).
   void reset_pacing();
@@ -80,12 +91,17 @@ class WindowPresenter {
 
   // For the input sampling and the layer commands; null before start-up.
   display::WindowComposer* composer() { return composer_.get(); }
+  // The paths last dropped on a window, engine forms (any thread).
+  std::vector<std::string> dropped_paths() const;
   display::ScreenModes* modes();
 
  private:
-  display::DisplayOptions read_display_options();
   void on_input(const platform::InputEvent& event);
   void present_windows(vm::Interpreter* interpreter);
+  // Window 0 under the movie: its picture at the movie's placement over
+  // the last game picture; false when the movie does not cover it.
+  bool present_movie(const display::WindowComposer::ViewState& state);
+  bool movie_covers() const;
   void write_key_screenshot();
   void note_screenshot_key(int virtual_key, bool down);
 
@@ -102,6 +118,8 @@ class WindowPresenter {
   std::unique_ptr<display::WindowComposer> composer_;
   std::unique_ptr<EngineWindows> windows_;  // main-thread window state and hand-over
   display::FramePacing pacing_{0};
+  sound::Movie* movie_ = nullptr;  // the thread that runs frames
+  bool movie_was_shown_ = false;
   std::uint8_t skip_next_draw_ = 0;
 };
 

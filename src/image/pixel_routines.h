@@ -1,6 +1,7 @@
 // Row-at-a-time pixel primitives and the four row-routine tables of the
-// compositor's jobs, in a plain and a packed (SSE2) variant set that give
-// the same bytes. n is a byte count, a multiple of 4.
+// compositor's jobs, in a plain variant set (per byte, through the blend
+// tables), a packed one (SSE2) and a wide one (AVX2, chosen at run time),
+// which all give the same bytes. n is a byte count, a multiple of 4.
 #pragma once
 
 #include <array>
@@ -66,7 +67,7 @@ struct PixelRoutines {
 const PixelRoutines& plain_routines();
 // The packed set; the plain set where the processor lacks SSE2.
 const PixelRoutines& packed_routines();
-// The packed set with AVX2 normal-mode blends, or null without AVX2.
+// The packed set with its blends done in AVX2 lanes, or null without AVX2.
 const PixelRoutines* wide_routines();
 
 enum class RoutineChoice { kSettings, kForcePlain, kForcePacked };

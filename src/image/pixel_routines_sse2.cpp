@@ -12,10 +12,58 @@
 #include "image/pixel_formulas.h"
 #include "image/row_tables.h"
 
+#define MIRETA_SIMD_FN
+#include "image/blend_modes_simd.h"
+
 namespace mireta::image {
 namespace {
 
 using namespace formulas;
+
+// 16-bit lane operations of the shared formula-mode code.
+struct Sse2 {
+  using R = __m128i;
+  static constexpr std::size_t kBytes = 16;
+  static constexpr bool kGathers = false;
+  static R lookup(const std::uint8_t*, R, R s) { return s; }
+  static R load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const R*>(p)); }
+  static void store(std::uint8_t* p, R v) { _mm_storeu_si128(reinterpret_cast<R*>(p), v); }
+  static R zero() { return _mm_setzero_si128(); }
+  static R set16(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
+  static R add16(R a, R b) { return _mm_add_epi16(a, b); }
+  static R sub16(R a, R b) { return _mm_sub_epi16(a, b); }
+  static R mullo16(R a, R b) { return _mm_mullo_epi16(a, b); }
+  static R mulhi_u16(R a, R b) { return _mm_mulhi_epu16(a, b); }
+  static R srli7(R a) { return _mm_srli_epi16(a, 7); }
+  static R srli8(R a) { return _mm_srli_epi16(a, 8); }
+  static R srli15(R a) { return _mm_srli_epi16(a, 15); }
+  static R slli8(R a) { return _mm_slli_epi16(a, 8); }
+  static R min16(R a, R b) { return _mm_min_epi16(a, b); }
+  static R max16(R a, R b) { return _mm_max_epi16(a, b); }
+  static R cmpgt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
+  static R cmpeq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
+  static R band(R a, R b) { return _mm_and_si128(a, b); }
+  static R bandnot(R a, R b) { return _mm_andnot_si128(a, b); }
+  static R bor(R a, R b) { return _mm_or_si128(a, b); }
+  static R unpacklo8(R a, R b) { return _mm_unpacklo_epi8(a, b); }
+  static R unpackhi8(R a, R b) { return _mm_unpackhi_epi8(a, b); }
+  static R unpacklo16(R a, R b) { return _mm_unpacklo_epi16(a, b); }
+  static R unpackhi16(R a, R b) { return _mm_unpackhi_epi16(a, b); }
+  static R packus16(R a, R b) { return _mm_packus_epi16(a, b); }
+  static R packs32(R a, R b) { return _mm_packs_epi32(a, b); }
+  static R div_trunc32(R num, R den) {
+    return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
+  }
+  static R spread_alpha(R w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xFF), 0xFF); }
+  // The words of bytes 0-7 and 8-15 from two vectors of words in byte order.
+  static R low_order(R first, R) { return first; }
+  static R high_order(R, R second) { return second; }
+  static R alpha_words() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
+  static bool alphas_zero(R s) {
+    const R a = _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF;
+  }
+};
 
 inline __m128i load(const std::uint8_t* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -86,7 +134,9 @@ void blend_alpha_const(std::uint8_t* dst, const std::uint8_t* src, int a, std::s
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
   std::size_t i = 0;
   for (; i < vector_end(n); i += 16) {
-    store(dst + i, per_half(load(dst + i), load(src + i), [va](__m128i d, __m128i s) {
+    const __m128i sv = load(src + i);
+    if (Sse2::alphas_zero(sv)) continue;  // w = 0 leaves the destination
+    store(dst + i, per_half(load(dst + i), sv, [va](__m128i d, __m128i s) {
             const __m128i w = _mm_srli_epi16(_mm_mullo_epi16(va, spread_alpha(s)), 8);
             return weighted(d, s, w);
           }));
@@ -204,6 +254,7 @@ PixelRoutines make_packed() {
       r, {as_row<copy_bytes>, as_row<blend_alpha>, as_row<add_sat>, as_row<sub_sat>,
           as_row<multiply_bytes>, as_row<screen_bytes>, as_row<lighten_bytes>, as_row<darken_bytes>,
           as_row<linear_burn_bytes>, as_row<linear_light_bytes>});
+  simd_modes::install_vector_modes<Sse2>(r);
   return r;
 }
 

@@ -10,51 +10,13 @@ namespace mireta::image {
 namespace {
 
 using formulas::u8;
-
-template <int M>
-void plain_full(std::uint8_t* dst, const std::uint8_t* src, int, std::size_t n) {
-  const BlendTables& t = blend_tables();
-  for (std::size_t i = 0; i < n; ++i) dst[i] = t.f(M, dst[i], src[i]);
-}
-
-template <int M>
-void plain_weighted(std::uint8_t* dst, const std::uint8_t* src, int a, std::size_t n) {
-  const BlendTables& t = blend_tables();
-  for (std::size_t i = 0; i < n; ++i) {
-    const int d = dst[i];
-    dst[i] = u8(d - ((a * (d - t.f(M, d, src[i])) + 255) >> 8));
-  }
-}
-
-// Blue, green and red moved towards F by w / 2^shift; alpha kept.
-template <int M, int Shift>
-inline void towards(std::uint8_t* d, const std::uint8_t* s, int w, const BlendTables& t) {
-  for (int c = 0; c < 3; ++c) d[c] = u8(d[c] + (((t.f(M, d[c], s[c]) - d[c]) * w) >> Shift));
-}
-
-template <int M>
-void alpha_full(std::uint8_t* dst, const std::uint8_t* src, int, std::size_t n) {
-  const BlendTables& t = blend_tables();
-  for (std::size_t i = 0; i < n; i += 4)
-    if (src[i + 3] != 0) towards<M, 8>(dst + i, src + i, src[i + 3] + 1, t);
-}
-
-template <int M>
-void alpha_weighted(std::uint8_t* dst, const std::uint8_t* src, int a, std::size_t n) {
-  const BlendTables& t = blend_tables();
-  for (std::size_t i = 0; i < n; i += 4)
-    if (src[i + 3] != 0) towards<M, 8>(dst + i, src + i, (a * src[i + 3] + a) >> 8, t);
-}
-
-template <int M>
-void mask_generic(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* mask,
-                  const std::int32_t* table, std::size_t n) {
-  const BlendTables& t = blend_tables();
-  for (std::size_t i = 0; i < n; i += 4) {
-    const int w = table[mask[i]];
-    if (w > 1) towards<M, 8>(dst + i, src + i, w, t);
-  }
-}
+using generic::alpha_full;
+using generic::alpha_weighted;
+using generic::blend_masked;
+using generic::mask_generic;
+using generic::plain_full;
+using generic::plain_weighted;
+using generic::towards;
 
 template <int M>
 void mask_alpha_generic(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* mask,
@@ -65,16 +27,6 @@ void mask_alpha_generic(std::uint8_t* dst, const std::uint8_t* src, const std::u
     const int sa = src[i + 3];
     if (w <= 1 || sa == 0) continue;
     towards<M, 16>(dst + i, src + i, M == 0 ? w * sa : w + w * sa, t);
-  }
-}
-
-void blend_masked(std::uint8_t* dst, const std::uint8_t* src, const std::uint8_t* mask,
-                  const std::int32_t* table, std::size_t n) {
-  for (std::size_t i = 0; i < n; i += 4) {
-    const int w = table[mask[i]];
-    if (w <= 1) continue;
-    for (int c = 0; c < 3; ++c)
-      dst[i + c] = u8(dst[i + c] - ((w * (dst[i + c] - src[i + c])) >> 8));
   }
 }
 

@@ -27,6 +27,8 @@ class AudioDevice {
   virtual void stop() = 0;
   // Clock-paced devices render up to `now_ms`; real devices do nothing.
   virtual void advance_to(std::uint32_t now_ms) { (void)now_ms; }
+  // What plays the sound, for the log: the system's driver, or "silent".
+  virtual std::string driver_name() const { return "silent"; }
 };
 
 // Renders on request. advance_to renders the frames that fall due since the

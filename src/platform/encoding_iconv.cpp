@@ -8,11 +8,8 @@
 #include "platform/encoding.h"
 
 namespace mireta::platform {
-namespace {
 
-constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
-
-class Converter {
+class Cp932Decoder::Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
   ~Converter() {
@@ -49,6 +46,12 @@ class Converter {
  private:
   iconv_t cd_;
 };
+
+namespace {
+
+using Converter = Cp932Decoder::Converter;
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
 
 // Bytes of the UTF-8 sequence starting with `lead` (1 for anything invalid).
 std::size_t utf8_sequence_length(unsigned char lead) {
@@ -105,6 +108,39 @@ std::string utf8_to_cp932_lossy(std::string_view utf8, char replacement) {
     }
     utf8.remove_prefix(skip);
   }
+  return out;
+}
+
+bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8_sequence_length(lead);
+    if (length == 1 || i + length > text.size()) return false;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+      return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+Cp932Decoder::Cp932Decoder() : converter_(std::make_unique<Converter>("UTF-8", "CP932")) {}
+
+Cp932Decoder::~Cp932Decoder() = default;
+
+std::optional<std::string> Cp932Decoder::to_utf8(std::string_view cp932) {
+  std::string out;
+  if (!converter_->ok() || converter_->convert(cp932, out) != 0) return std::nullopt;
   return out;
 }
 

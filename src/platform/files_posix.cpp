@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -80,14 +82,37 @@ class Dir {
   DIR* dir_;
 };
 
-// The entry of `folder` matching `name` ignoring ASCII case; the smallest
-// such name when several match, so the choice does not depend on disk order.
-std::optional<std::string> find_case_insensitive(const std::string& folder, std::string_view name) {
-  std::optional<std::string> best;
-  for (std::string& entry : Dir(folder).names()) {
-    if (ascii_iequal(entry, name) && (!best || entry < *best)) best = std::move(entry);
+bool has_high_byte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+void keep_smallest(std::optional<std::string>& best, std::string& entry) {
+  if (!best || entry < *best) best = std::move(entry);
+}
+
+// The entry of `folder` that `name` (UTF-8) stands for, ignoring ASCII case:
+// spelt in UTF-8, or in the CP932 bytes a Windows archive left when it was
+// unpacked without converting its names. UTF-8 spellings first, then the
+// smallest name of a kind, so the choice does not depend on disk order.
+std::optional<std::string> find_entry(const std::string& folder, std::string_view name) {
+  const bool japanese = has_high_byte(name);
+  if (japanese) {
+    const std::optional<std::string> raw = utf8_to_cp932(name);
+    if (raw && *raw != name && path_exists(join_path(folder, *raw))) return raw;
   }
-  return best;
+  std::optional<std::string> utf8, cp932;
+  std::optional<Cp932Decoder> decoder;
+  for (std::string& entry : Dir(folder).names()) {
+    if (ascii_iequal(entry, name)) {
+      keep_smallest(utf8, entry);
+    } else if (japanese && has_high_byte(entry) && !is_utf8(entry)) {
+      if (!decoder) decoder.emplace();
+      const std::optional<std::string> decoded = decoder->to_utf8(entry);
+      if (decoded && ascii_iequal(*decoded, name)) keep_smallest(cp932, entry);
+    }
+  }
+  return utf8 ? utf8 : cp932;
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -144,7 +169,31 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   std::uint64_t size_;
 };
 
+class PosixAppendFile final : public AppendFile {
+ public:
+  explicit PosixAppendFile(int fd) : fd_(fd) {}
+  ~PosixAppendFile() override { ::close(fd_); }
+  PosixAppendFile(const PosixAppendFile&) = delete;
+  PosixAppendFile& operator=(const PosixAppendFile&) = delete;
+  bool append(std::string_view text) override {
+    return write_all(fd_, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
+
+std::unique_ptr<AppendFile> open_append(const std::string& path, int& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  error = 0;
+  return std::make_unique<PosixAppendFile>(fd);
+}
 
 std::string engine_to_native(std::string_view engine_path) {
   std::string bytes;
@@ -187,12 +236,17 @@ std::optional<std::string> resolve_path(const std::string& base, std::string_vie
       current = std::move(exact);
       continue;
     }
-    std::optional<std::string> match = find_case_insensitive(current, component);
+    std::optional<std::string> match = find_entry(current, component);
     if (!match) return std::nullopt;
     current = join_path(current, *match);
   }
   if (!path_exists(current)) return std::nullopt;
   return current;
+}
+
+std::string path_in_folder(const std::string& folder, std::string_view relative) {
+  std::optional<std::string> found = resolve_path(folder, relative);
+  return found ? std::move(*found) : join_path(folder, relative);
 }
 
 bool is_regular_file(const std::string& path) {
@@ -203,6 +257,29 @@ bool is_regular_file(const std::string& path) {
 bool is_directory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+PathCheck check_path(const std::string& path) {
+  PathCheck check;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    check.error = errno;
+    return check;
+  }
+  if (S_ISREG(st.st_mode)) {
+    check.kind = PathKind::kFile;
+  } else if (S_ISDIR(st.st_mode)) {
+    check.kind = PathKind::kFolder;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+      check.error = errno;
+    } else {
+      ::closedir(dir);
+    }
+  } else {
+    check.kind = PathKind::kOther;
+  }
+  return check;
 }
 
 std::optional<std::uint64_t> file_size(const std::string& path) {
@@ -320,6 +397,58 @@ bool make_directories(const std::string& path, unsigned mode) {
 
 bool remove_file(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool make_directory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool remove_directory(const std::string& path) {
+  return ::rmdir(path.c_str()) == 0;
+}
+
+bool copy_file_atomic(const std::string& from, const std::string& to) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::string folder = parent_folder(to);
+  std::string name = to.substr(to.rfind('/') == std::string::npos ? 0 : to.rfind('/') + 1);
+  std::string temp = join_path(folder, "." + name + std::string(kAtomicTempInfix) + "XXXXXX");
+  Fd out(::mkstemp(temp.data()));
+  if (out.get() < 0) return false;
+  ::fcntl(out.get(), F_SETFD, FD_CLOEXEC);
+  bool ok = ::fchmod(out.get(), st.st_mode & 0777) == 0;
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
+  while (ok) {
+    ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = write_all(out.get(), std::span(buffer).first(static_cast<std::size_t>(n)));
+  }
+  ok = ok && ::fsync(out.get()) == 0;
+  ok = ::close(out.release()) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), to.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  sync_folder(folder);
+  return true;
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
+bool is_executable_file(const std::string& path) {
+  return is_regular_file(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 std::vector<std::string> list_directory(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio_device.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/message_sink.h"
@@ -26,6 +27,8 @@ class Platform {
   virtual Video& video() = 0;
   virtual const Environment& environment() = 0;
   virtual Spawner& spawner() = 0;
+  // The clipboard; without a desktop one inside the process.
+  virtual Clipboard& clipboard() { return memory_clipboard_; }
   // The sound output. Without a desktop: a device that renders only when
   // told, so the game plays silently.
   virtual AudioOpenResult open_audio() {
@@ -33,6 +36,9 @@ class Platform {
     silent.device = std::make_unique<ManualAudioDevice>();
     return silent;
   }
+
+ private:
+  MemoryClipboard memory_clipboard_;
 };
 
 // SDL2 desktop: windows, events, dialogs. nullptr when SDL cannot start.

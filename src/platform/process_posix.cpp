@@ -45,19 +45,46 @@ bool running_as_root() {
 // caller and never leaves a zombie behind, whatever SIGCHLD disposition the
 // process has. A program name without '/' is looked up in PATH; no shell is
 // involved either way.
-bool PosixSpawner::spawn(const std::vector<std::string>& argv) {
-  if (argv.empty() || argv.front().empty()) return false;
+namespace {
+
+std::optional<pid_t> start_program(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv.front().empty()) return std::nullopt;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    return std::nullopt;
+  return pid;
+}
+
+}  // namespace
+
+bool PosixSpawner::spawn(const std::vector<std::string>& argv) {
+  std::optional<pid_t> started = start_program(argv);
+  if (!started) return false;
+  const pid_t pid = *started;
   std::thread([pid] {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   }).detach();
   return true;
+}
+
+std::optional<std::int64_t> PosixSpawner::spawn_watched(const std::vector<std::string>& argv) {
+  std::optional<pid_t> started = start_program(argv);
+  if (!started) return std::nullopt;
+  return static_cast<std::int64_t>(*started);
+}
+
+bool PosixSpawner::has_ended(std::int64_t handle) {
+  if (handle <= 0) return true;
+  pid_t answer = 0;
+  do {
+    answer = ::waitpid(static_cast<pid_t>(handle), nullptr, WNOHANG);
+  } while (answer < 0 && errno == EINTR);
+  return answer != 0;  // reaped now, or not ours to wait for
 }
 
 }  // namespace mireta::platform

@@ -34,6 +34,10 @@ class SdlAudioDevice final : public AudioDevice {
   }
   std::int32_t rate() const override { return rate_; }
   std::size_t period_frames() const override { return period_; }
+  std::string driver_name() const override {
+    const char* name = SDL_GetCurrentAudioDriver();
+    return name != nullptr ? name : "unknown";
+  }
   void start(Render render) override {
     SDL_LockAudioDevice(id_);
     render_ = std::move(render);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/platform.h"
+#include "platform/sdl_dialog_surface.h"
 #include "platform/sdl_joysticks.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_windows.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr int kEditButton = 1;
 constexpr int kExitButton = 2;
 
+// SDL's own boxes draw with the X server's core fonts, which seldom hold
+// Japanese: they are the last resort (no font of ours loads), so their
+// buttons are ASCII.
 class SdlMessageSink final : public MessageSink {
  public:
   DialogAnswer show(const DialogRequest& request) override {
@@ -39,12 +43,10 @@ class SdlMessageSink final : public MessageSink {
     };
     static constexpr Choice kOk[] = {{"OK", DialogAnswer::kOk}};
     static constexpr Choice kOkCancel[] = {{"OK", DialogAnswer::kOk},
-                                           {"キャンセル", DialogAnswer::kCancel}};
-    static constexpr Choice kYesNo[] = {{"はい(&Y)", DialogAnswer::kYes},
-                                        {"いいえ(&N)", DialogAnswer::kNo}};
-    static constexpr Choice kYesNoCancel[] = {{"はい(&Y)", DialogAnswer::kYes},
-                                              {"いいえ(&N)", DialogAnswer::kNo},
-                                              {"キャンセル", DialogAnswer::kCancel}};
+                                           {"Cancel", DialogAnswer::kCancel}};
+    static constexpr Choice kYesNo[] = {{"Yes", DialogAnswer::kYes}, {"No", DialogAnswer::kNo}};
+    static constexpr Choice kYesNoCancel[] = {
+        {"Yes", DialogAnswer::kYes}, {"No", DialogAnswer::kNo}, {"Cancel", DialogAnswer::kCancel}};
     std::span<const Choice> choices = kOk;
     switch (request.buttons) {
       case BoxButtons::kOk:
@@ -87,17 +89,17 @@ class SdlMessageSink final : public MessageSink {
   }
 
   DialogAnswer show_error_dialog(const DialogRequest& request) {
-    // "編集(&E)" is offered only when asked for and is then the Return default;
-    // Escape always means "終了(&X)".
+    // "Edit" is offered only when asked for and is then the Return default;
+    // Escape always means "Exit".
     const std::uint32_t exit_flags =
         SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT |
         (request.edit_button ? 0u : std::uint32_t{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT});
     std::array<SDL_MessageBoxButtonData, 2> buttons{};
     int count = 0;
     if (request.edit_button) {
-      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kEditButton, "編集(&E)"};
+      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kEditButton, "Edit"};
     }
-    buttons[count++] = {exit_flags, kExitButton, "終了(&X)"};
+    buttons[count++] = {exit_flags, kExitButton, "Exit"};
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     data.window = nullptr;  // the window code will pass the main window here
@@ -120,6 +122,10 @@ class SdlVideo final : public Video {
         menu_event_(SDL_RegisterEvents(1)),
         joysticks_(make_sdl_joysticks()) {}
 
+  std::string driver_name() override {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name != nullptr ? name : "unknown";
+  }
   DesktopMode desktop_mode() override {
     SDL_DisplayMode m{};
     DesktopMode mode;
@@ -215,7 +221,17 @@ class SdlVideo final : public Video {
       SDL_DisableScreenSaver();
   }
   std::optional<bool> ask_yes_no(const std::string& caption, const std::string& text) override {
+    if (question_handler_) return question_handler_(caption, text);
     return windows_.ask_yes_no(caption, text);
+  }
+  void set_question_handler(QuestionHandler handler) override {
+    question_handler_ = std::move(handler);
+  }
+  std::unique_ptr<DialogSurface> open_dialog_surface(const std::string& caption) override {
+    auto surface = std::make_unique<SdlDialogSurface>(
+        windows_.at(0), caption, [this](const SDL_Event& e) { windows_.handle(e); });
+    if (!surface->ok()) return nullptr;
+    return surface;
   }
 
   void set_cursor_visible(bool visible) override {
@@ -522,6 +538,7 @@ class SdlVideo final : public Video {
   bool program_closing_ = false;  // the quit event is the program's own
   InputHandler input_;
   std::unique_ptr<Joysticks> joysticks_;
+  QuestionHandler question_handler_;
 };
 
 class SdlPlatform final : public Platform {
@@ -545,6 +562,7 @@ class SdlPlatform final : public Platform {
   Video& video() override { return video_; }
   const Environment& environment() override { return *env_; }
   Spawner& spawner() override { return *spawner_; }
+  Clipboard& clipboard() override { return clipboard_; }
 
  private:
   std::unique_ptr<Clock> clock_;
@@ -552,6 +570,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<Spawner> spawner_;
   SdlMessageSink sink_;
   SdlVideo video_;
+  SdlClipboard clipboard_;
 };
 
 }  // namespace

@@ -56,6 +56,7 @@ void SdlWindow::set_icon() {
 }
 
 SdlWindow::~SdlWindow() {
+  if (dialog_texture_ != nullptr) SDL_DestroyTexture(dialog_texture_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -94,9 +95,58 @@ void SdlWindow::present(const PresentFrame& f) {
     SDL_UpdateTexture(texture_, nullptr, f.pixels, f.width * 4);
     const SDL_Rect dst{f.dst_x, f.dst_y, f.dst_w, f.dst_h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    picture_dst_ = dst;
+  } else {
+    picture_dst_ = {};
   }
   SDL_RenderPresent(renderer_);
   if (picture) show_once();
+}
+
+void SdlWindow::repaint_last() {
+  if (renderer_ == nullptr) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_ != nullptr && picture_dst_.w > 0)
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture_dst_);
+  SDL_RenderPresent(renderer_);
+}
+
+double SdlWindow::picture_scale() const {
+  if (picture_dst_.w <= 0 || picture_dst_.h <= 0 || texture_w_ <= 0 || texture_h_ <= 0) return 1.0;
+  return std::min(static_cast<double>(picture_dst_.w) / texture_w_,
+                  static_cast<double>(picture_dst_.h) / texture_h_);
+}
+
+void SdlWindow::present_dialog(const DialogPicture& d) {
+  if (renderer_ == nullptr) return;
+  constexpr std::uint8_t kDim = 128;  // how dark the picture behind goes
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_ != nullptr && picture_dst_.w > 0) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture_dst_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, kDim);
+    SDL_RenderFillRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  }
+  if (d.pixels != nullptr && d.width > 0 && d.height > 0) {
+    if (dialog_texture_ == nullptr || dialog_w_ != d.width || dialog_h_ != d.height) {
+      if (dialog_texture_ != nullptr) SDL_DestroyTexture(dialog_texture_);
+      dialog_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
+      dialog_w_ = d.width;
+      dialog_h_ = d.height;
+      if (dialog_texture_ != nullptr) SDL_SetTextureBlendMode(dialog_texture_, SDL_BLENDMODE_BLEND);
+    }
+    if (dialog_texture_ != nullptr) {
+      SDL_UpdateTexture(dialog_texture_, nullptr, d.pixels, d.width * 4);
+      const SDL_Rect dst{d.x, d.y, d.width, d.height};
+      SDL_RenderCopy(renderer_, dialog_texture_, nullptr, &dst);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+  show_once();
 }
 
 void SdlWindow::show_once() {

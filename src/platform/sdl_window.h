@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "platform/dialog_surface.h"
 #include "platform/video.h"
 
 namespace mireta::platform {
@@ -26,6 +27,13 @@ class SdlWindow {
   bool view_size(int& w, int& h) const;
   // Draws the picture, or paints the client black when it has no pixels.
   void present(const PresentFrame& frame);
+  // Draws the last picture dimmed and a dialog's picture over it (client
+  // pixels); shows the window if no picture did yet.
+  void present_dialog(const DialogPicture& dialog);
+  // Draws the last picture again as it was (once a dialog is gone).
+  void repaint_last();
+  // How many times its own size the last picture was drawn (1 without one).
+  double picture_scale() const;
   bool full_screen() const;
   bool set_full_screen(const FullScreenRequest& request);
   void resize_client(int w, int h);
@@ -47,6 +55,9 @@ class SdlWindow {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
+  SDL_Rect picture_dst_{};  // where the last picture went; empty: none
+  SDL_Texture* dialog_texture_ = nullptr;
+  int dialog_w_ = 0, dialog_h_ = 0;
   bool shown_ = false;
 };
 

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/dialog_surface.h"
 
 namespace mireta::platform {
 
@@ -139,6 +142,10 @@ struct ModalInput {
   int x = 0, y = 0;  // client position in pixels
 };
 
+// Answers a Yes/No question (caption, text; UTF-8); nullopt when no box
+// could be shown.
+using QuestionHandler = std::function<std::optional<bool>(const std::string&, const std::string&)>;
+
 class Video {
  public:
   virtual ~Video() = default;
@@ -155,6 +162,8 @@ class Video {
   virtual bool cursor_on_desktop(int& /*x*/, int& /*y*/) { return false; }
   // Game controllers and joysticks; nullptr without them.
   virtual Joysticks* joysticks() { return nullptr; }
+  // The system's video driver, for the log.
+  virtual std::string driver_name() { return "none"; }
 
   // Windows: created hidden, shown by their first present. Without a
   // desktop (headless) nothing is opened and presenting does nothing.
@@ -228,6 +237,14 @@ class Video {
   virtual std::optional<bool> ask_yes_no(const std::string& /*caption_utf8*/,
                                          const std::string& /*text_utf8*/) {
     return std::nullopt;
+  }
+  // Who answers ask_yes_no from now on (the engine's own dialog).
+  virtual void set_question_handler(QuestionHandler /*handler*/) {}
+  // Where the engine's own dialog is drawn: over the main window when it
+  // is open, else in a window of its own titled `caption_utf8`. Main thread
+  // only; nullptr without a desktop.
+  virtual std::unique_ptr<DialogSurface> open_dialog_surface(const std::string& /*caption_utf8*/) {
+    return nullptr;
   }
 };
 

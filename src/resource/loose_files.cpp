@@ -21,7 +21,8 @@ LooseFiles::LooseFiles(std::string base_folder_native, std::string save_folder_n
                        NameConfinement confinement)
     : base_(std::move(base_folder_native)),
       save_(std::move(save_folder_native)),
-      confinement_(std::move(confinement)) {}
+      confinement_(std::move(confinement)),
+      checker_(base_, {save_}) {}
 
 std::optional<std::string> LooseFiles::find(std::string_view normalised_name) const {
   if (!confinement_.allows(normalised_name)) return std::nullopt;
@@ -33,7 +34,7 @@ std::optional<std::string> LooseFiles::find(std::string_view normalised_name) co
   // view of the name; the native form must be just as plain.
   if (!is_plain_native_relative(native)) return std::nullopt;
   auto path = platform::resolve_path(root, native);
-  if (!path || !platform::is_regular_file(*path)) return std::nullopt;
+  if (!path || !platform::is_regular_file(*path) || !checker_.confined(*path)) return std::nullopt;
   return path;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "resource/path_checker.h"
 #include "resource/resource_name.h"
 
 namespace mireta::resource {
@@ -18,7 +19,8 @@ class LooseFiles {
              NameConfinement confinement);
 
   // The native path of an existing regular file for a name the confinement
-  // allows; names it refuses are never looked for on the disk.
+  // allows; names it refuses are never looked for on the disk, and a file
+  // whose real path (links resolved) lies outside both folders is not found.
   std::optional<std::string> find(std::string_view normalised_name) const;
 
   const NameConfinement& confinement() const { return confinement_; }
@@ -27,6 +29,7 @@ class LooseFiles {
   std::string base_;
   std::string save_;
   NameConfinement confinement_;
+  PathChecker checker_;
 };
 
 // A native relative path whose components are all plain names ('/'-separated,

@@ -4,9 +4,12 @@
 #include <mutex>
 #include <utility>
 
+#include "base/sjis.h"
+
 namespace mireta::resource {
 
 std::optional<ResidentCache::Hit> ResidentCache::find_locked(std::string_view name) const {
+  if (names_.find(sjis::to_lower_ascii(name)) == names_.end()) return std::nullopt;
   for (int g = 0; g < kGroups; ++g) {
     const Group& group = groups_[static_cast<std::size_t>(g)];
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -16,6 +19,12 @@ std::optional<ResidentCache::Hit> ResidentCache::find_locked(std::string_view na
     }
   }
   return std::nullopt;
+}
+
+void ResidentCache::count_name(const std::string& name, int change) {
+  auto [it, added] = names_.try_emplace(sjis::to_lower_ascii(name), 0);
+  it->second += change;
+  if (it->second <= 0) names_.erase(it);
 }
 
 std::optional<ResidentCache::Hit> ResidentCache::find(std::string_view name) const {
@@ -46,7 +55,11 @@ void ResidentCache::add(int group, std::string name, std::vector<std::uint8_t> b
   if (!valid_group(group)) return;
   std::unique_lock lock(mutex_);
   Group& g = groups_[static_cast<std::size_t>(group)];
-  if (g.size() >= kEntriesPerGroup) g.erase(g.begin());
+  if (g.size() >= kEntriesPerGroup) {
+    count_name(g.front().name, -1);
+    g.erase(g.begin());
+  }
+  count_name(name, +1);
   g.push_back(Entry{std::move(name), std::move(bytes), kind});
 }
 

@@ -10,6 +10,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "resource/resource_handle.h"
@@ -57,8 +58,13 @@ class ResidentCache {
   std::optional<Hit> find_locked(std::string_view name) const;
   static bool valid_group(int group) { return group >= 0 && group < kGroups; }
 
+  // The entries' names folded to lower case, with how many entries hold
+  // each: a name not in it is answered without walking the groups.
+  void count_name(const std::string& name, int change);
+
   mutable std::shared_mutex mutex_;
   std::array<Group, kGroups> groups_;
+  std::unordered_map<std::string, int> names_;
 };
 
 }  // namespace mireta::resource

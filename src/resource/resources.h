@@ -58,6 +58,11 @@ class Resources {
   // A fixed engine file, located and read with the standard reports
   // (104060 missing, 901040 pack cannot be opened; read errors as reported).
   std::optional<std::vector<std::uint8_t>> read_engine_file(std::string_view name) const;
+  // The native path of a loose file only (packs and caches are not
+  // searched): for files read as plain files, such as movies.
+  std::optional<std::string> find_loose_file(std::string_view name) const {
+    return loose_.find(name);
+  }
 
  private:
   int locate_in_cache(std::string_view name, ResourceHandle& handle, bool derive_kind) const;

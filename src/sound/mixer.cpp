@@ -176,6 +176,15 @@ void Mixer::render(float* out, std::size_t frames) {
   }
   for (auto& b : buffers_)
     if (b->playing_) mix_voice(*b, out, frames);
+  const float gain = master_gain_.load(std::memory_order_relaxed);
+  if (gain != 1.0f) {
+    for (std::size_t i = 0; i < frames * 2; ++i) out[i] *= gain;
+  }
+}
+
+void Mixer::set_master_volume(int percent) {
+  master_gain_.store(static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f,
+                     std::memory_order_relaxed);
 }
 
 void Mixer::mix_voice(SoftBuffer& b, float* out, std::size_t frames) {

@@ -86,8 +86,11 @@ class Mixer {
   bool frame_at_cursor(const SoftBuffer& buffer, std::array<std::uint8_t, 4>& frame);
 
   // Mixes every playing buffer into `frames` stereo frames (the output is
-  // overwritten). Silence when the lock is not free soon enough.
+  // overwritten), scaled by the master volume. Silence when the lock is not
+  // free soon enough.
   void render(float* out, std::size_t frames);
+  // The player's master volume, 0-100 percent of the mix (any thread).
+  void set_master_volume(int percent);
 
  private:
   void mix_voice(SoftBuffer& b, float* out, std::size_t frames);
@@ -97,6 +100,7 @@ class Mixer {
   const std::size_t period_frames_;
   mutable std::mutex lock_;
   std::vector<std::unique_ptr<SoftBuffer>> buffers_;
+  std::atomic<float> master_gain_{1.0f};
 };
 
 }  // namespace mireta::sound

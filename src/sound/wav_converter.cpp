@@ -28,6 +28,10 @@ AVCodecID codec_for(const WaveFormat& f) {
       return AV_CODEC_ID_PCM_MULAW;
     case 3:
       return f.bits == 64 ? AV_CODEC_ID_PCM_F64LE : AV_CODEC_ID_PCM_F32LE;
+    case 0x31:
+      return AV_CODEC_ID_GSM_MS;
+    case 0x55:
+      return AV_CODEC_ID_MP3;
     default:
       return AV_CODEC_ID_NONE;
   }
@@ -41,6 +45,9 @@ struct FrameFree {
 };
 struct PacketFree {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ParserFree {
+  void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
 };
 
 std::int16_t to_s16(double v) {
@@ -87,6 +94,38 @@ bool drain(AVCodecContext& ctx, AVFrame& frame, int channels, std::vector<std::u
   }
 }
 
+// MPEG audio frames have sizes of their own: the parser finds them in the
+// data chunk before each goes to the decoder.
+int decode_frames(AVCodecContext& ctx, AVFrame& frame, AVPacket& packet, int channels,
+                  std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out) {
+  std::unique_ptr<AVCodecParserContext, ParserFree> parser(av_parser_init(ctx.codec_id));
+  if (!parser) return kConversionFailed;
+  std::vector<std::uint8_t> padded(data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  std::memcpy(padded.data(), data.data(), data.size());
+  std::size_t at = 0;
+  bool flushed = false;
+  while (!flushed) {
+    std::uint8_t* frame_data = nullptr;
+    int frame_size = 0;
+    const int left = static_cast<int>(std::min<std::size_t>(data.size() - at, INT32_MAX));
+    const int used = av_parser_parse2(parser.get(), &ctx, &frame_data, &frame_size,
+                                      left > 0 ? padded.data() + at : nullptr, left, AV_NOPTS_VALUE,
+                                      AV_NOPTS_VALUE, 0);
+    if (used < 0) return kConversionFailed;
+    if (used == 0 && frame_size == 0 && left > 0) break;  // the parser stalls: nothing more
+    at += static_cast<std::size_t>(used);
+    flushed = left == 0;
+    if (frame_size == 0) continue;
+    packet.data = frame_data;
+    packet.size = frame_size;
+    // A damaged frame is skipped; the decoder finds the next one.
+    if (avcodec_send_packet(&ctx, &packet) >= 0 && !drain(ctx, frame, channels, out))
+      return kConversionFailed;
+  }
+  avcodec_send_packet(&ctx, nullptr);
+  return drain(ctx, frame, channels, out) ? 0 : kConversionFailed;
+}
+
 }  // namespace
 
 int convert_to_pcm16(const WaveFormat& format, std::span<const std::uint8_t> extra,
@@ -113,8 +152,12 @@ int convert_to_pcm16(const WaveFormat& format, std::span<const std::uint8_t> ext
     ctx->extradata_size = static_cast<int>(extra.size());
   }
   if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return kConversionFailed;
-  // ADPCM decodes whole blocks; the plain codecs take any whole number of samples.
-  const bool blocks = id == AV_CODEC_ID_ADPCM_MS || id == AV_CODEC_ID_ADPCM_IMA_WAV;
+  if (id == AV_CODEC_ID_MP3) {
+    return decode_frames(*ctx, *frame, *packet, format.channels, data, out);
+  }
+  // ADPCM and GSM decode whole blocks; the plain codecs take any whole number of samples.
+  const bool blocks =
+      id == AV_CODEC_ID_ADPCM_MS || id == AV_CODEC_ID_ADPCM_IMA_WAV || id == AV_CODEC_ID_GSM_MS;
   const std::size_t chunk =
       blocks ? format.block_align
              : std::max<std::size_t>(kPcmChunk / format.block_align, 1) * format.block_align;

@@ -1,4 +1,5 @@
-// WAV files whose samples are not plain PCM (ADPCM, A-law, mu-law, float)
+// WAV files whose samples are not plain PCM (ADPCM, A-law, mu-law, float,
+// GSM 6.10, MPEG audio)
 // converted once, whole, to 16-bit PCM of the same channels and rate.
 #pragma once
 

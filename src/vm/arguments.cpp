@@ -1,5 +1,6 @@
 // Argument decoding: evaluating each argument into its value slot and
 // applying the check code of its keyword.
+#include "base/byte_reader.h"
 #include "base/message_numbers.h"
 #include "vm/interpreter.h"
 
@@ -17,6 +18,11 @@ constexpr std::array<Range, 26> kLowWordRanges{{
     {0, 512},  {0, 1024},  {1, 1024},   {128, 1024},   {0, 2048},     {1, 2048}, {0, 8192},
     {1, 8192}, {16, 8192}, {128, 8192}, {0, 0xFFFFFF}, {0, 0xFFFFFF},
 }};
+
+// One `M` record filling the expression, with its two quote bytes.
+bool is_text_literal(ExpressionBytes b) {
+  return b.size() >= 5 && b[0] == 'M' && load_le16(b.data() + 1) == b.size() - 3;
+}
 
 bool in_low_range(std::int64_t value, Range r) {
   const auto low = static_cast<std::uint32_t>(value);
@@ -101,15 +107,23 @@ bool Interpreter::decode(bool call) {
     auto bytes = expression(*arg, !call_text);
     if (!bytes) return false;
     s.raw = *bytes;
+    s.site = compact_site(*arg);
+    bool evaluated = true;
     switch (static_cast<ArgumentType>(adef.type)) {
       case ArgumentType::kInteger:
-        s.value = evaluator_.integer(*bytes, s.kind);
+        s.value = evaluator_.integer(*bytes, s.kind, s.site);
         s.reference = evaluator_.last_reference();
         break;
       case ArgumentType::kText:
         // A text keyword checks as 0, never as an earlier command's number.
         s.value = 0;
         s.text.clear();
+        // CALL reads its label's text only when the label word is 0; a
+        // literal cannot fail, so it is not copied for nothing.
+        if (call && arg->keyword == 0 && arg->label_word() != 0 && is_text_literal(*bytes)) {
+          evaluated = false;
+          break;
+        }
         evaluator_.text(*bytes, call ? std::uint8_t{3} : s.kind, s.text);
         s.reference = evaluator_.last_reference();
         break;
@@ -117,7 +131,7 @@ bool Interpreter::decode(bool call) {
         s.value = 0;
         break;
     }
-    if (!evaluator_.succeeded()) return false;
+    if (evaluated && !evaluator_.succeeded()) return false;
     if (!check_value(*this, adef.check_code, s.value, def.name, adef.name)) return false;
   }
   return true;

@@ -30,28 +30,41 @@ enum Keyword : std::size_t { kFirstInteger = 0, kFirstReal = 16, kFirstText = 32
 }
 
 // Fills integer, real and text values from keywords base+0.. of the decoded
-// arguments; a missing keyword stores 0 / empty with given-flag 0.
-void fill_values(Interpreter& in, qbn::CallCounts counts, KeywordBase base,
+// arguments; a missing keyword stores 0 / empty with given-flag 0. Values past
+// a count are never read, so only their given-flags are cleared. False when
+// a real value's evaluation failed (after its message).
+bool fill_values(Interpreter& in, qbn::CallCounts counts, KeywordBase base,
                  CallValues<std::int64_t>& ints, CallValues<double>& reals,
                  CallValues<std::string>& texts) {
   const ValueSlots& s = in.slots();
+  bool ok = true;
   ints.count = counts.integers;
   reals.count = counts.reals;
   texts.count = counts.texts;
-  for (std::size_t i = 0; i < kCallValues; ++i) {
-    const bool int_given = i < counts.integers && s.given(base.integers + i);
-    ints.given[i] = int_given ? 1 : 0;
-    ints.values[i] = int_given ? s.integer(base.integers + i) : 0;
-    const bool real_given = i < counts.reals && s.given(base.reals + i);
-    reals.given[i] = real_given ? 1 : 0;
-    reals.values[i] = real_given ? in.evaluator().always_real(s.keyword(base.reals + i).raw) : 0.0;
-    const bool text_given = i < counts.texts && s.given(base.texts + i);
-    texts.given[i] = text_given ? 1 : 0;
-    if (text_given)
+  ints.given.fill(0);
+  reals.given.fill(0);
+  texts.given.fill(0);
+  for (std::size_t i = 0; i < counts.integers; ++i) {
+    const bool given = s.given(base.integers + i);
+    ints.given[i] = given ? 1 : 0;
+    ints.values[i] = given ? s.integer(base.integers + i) : 0;
+  }
+  for (std::size_t i = 0; i < counts.reals; ++i) {
+    const bool given = s.given(base.reals + i);
+    reals.given[i] = given ? 1 : 0;
+    const ValueSlot& slot = s.keyword(base.reals + i);
+    reals.values[i] = given ? in.evaluator().always_real(slot.raw, slot.site) : 0.0;
+    if (given && !in.evaluator().succeeded()) ok = false;
+  }
+  for (std::size_t i = 0; i < counts.texts; ++i) {
+    const bool given = s.given(base.texts + i);
+    texts.given[i] = given ? 1 : 0;
+    if (given)
       texts.values[i].assign(s.text(base.texts + i));
     else
       texts.values[i].clear();
   }
+  return ok;
 }
 
 const Label* call_target(Interpreter& in) {
@@ -82,10 +95,10 @@ Step cmd_call(Interpreter& in) {
   const int d = t.call_depth;
   if (d + 1 >= kMaxDepth) return in.report_too_deep(qbn::kSlotCall);
   CallFrame& callee = t.frame(d + 1);
-  fill_values(in, clamped_counts(in.command().aux),
-              {call::kFirstInteger, call::kFirstReal, call::kFirstText}, callee.integer_parameters,
-              callee.real_parameters, callee.text_parameters);
-  if (!in.evaluator().succeeded()) return Step::kError;
+  if (!fill_values(in, clamped_counts(in.command().aux),
+                   {call::kFirstInteger, call::kFirstReal, call::kFirstText},
+                   callee.integer_parameters, callee.real_parameters, callee.text_parameters))
+    return Step::kError;
   const Label* label = call_target(in);
   if (label == nullptr) return Step::kError;
   CallFrame& caller = t.frame(d);
@@ -108,10 +121,10 @@ Step cmd_return(Interpreter& in) {
   }
   if (!in.decode_arguments()) return Step::kError;
   CallFrame& caller = t.frame(d - 1);
-  fill_values(in, clamped_counts(in.command().aux),
-              {returns::kFirstInteger, returns::kFirstReal, returns::kFirstText},
-              caller.integer_results, caller.real_results, caller.text_results);
-  if (!in.evaluator().succeeded()) return Step::kError;
+  if (!fill_values(in, clamped_counts(in.command().aux),
+                   {returns::kFirstInteger, returns::kFirstReal, returns::kFirstText},
+                   caller.integer_results, caller.real_results, caller.text_results))
+    return Step::kError;
   t.call_depth = d - 1;
   if (!in.switch_script(t, caller.return_script)) return Step::kError;
   return next_or_error(in.jump_to(caller.return_index));

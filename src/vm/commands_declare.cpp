@@ -58,7 +58,8 @@ Step declare(Interpreter& in, Assign assign) {
   bool failed = false;
   auto value = initial_value(in, failed);
   if (failed) return Step::kError;
-  const std::uint8_t kind = value ? in.argument(1)->evaluator_kind : 1;
+  const ArgumentRecord* arg = in.argument(1);
+  const std::uint8_t kind = value && arg != nullptr ? arg->evaluator_kind : 1;
   return next_or_error(assign(*var, value, kind));
 }
 

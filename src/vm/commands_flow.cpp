@@ -26,7 +26,7 @@ std::optional<std::int64_t> first_value(Interpreter& in) {
   }
   auto bytes = in.expression(*arg);
   if (!bytes) return std::nullopt;
-  std::int64_t value = in.evaluator().integer(*bytes, arg->evaluator_kind);
+  std::int64_t value = in.evaluator().integer(*bytes, arg->evaluator_kind, in.compact_site(*arg));
   if (!in.evaluator().succeeded()) return std::nullopt;
   return value;
 }

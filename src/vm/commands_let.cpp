@@ -17,6 +17,7 @@ struct LetContext {
   std::uint8_t op;
   ExpressionBytes value;
   std::uint8_t kind;
+  CompactSite site;
 
   Evaluator& ev() { return in.evaluator(); }
   VariableStore& vars() { return in.variables(); }
@@ -40,13 +41,18 @@ Step let_whole(LetContext& c) {
   bool ok = true;
   switch (static_cast<ValueType>(var.value_type)) {
     case ValueType::kInteger: {
-      const std::int64_t v = c.ev().integer(c.value, c.kind);
+      const std::int64_t v = c.ev().integer(c.value, c.kind, c.site);
       if (!c.ev().succeeded()) return Step::kError;
+      if (var.dimension_count == 0 && var.integers.size() == 1) {
+        var.integers[0] = v;  // a plain variable: what the whole assignment would store
+        var.element_count = 1;
+        return Step::kNext;
+      }
       ok = set_whole_integer(var, v, m);
       break;
     }
     case ValueType::kReal: {
-      const double v = c.ev().real(c.value, c.kind);
+      const double v = c.ev().real(c.value, c.kind, c.site);
       if (!c.ev().succeeded()) return Step::kError;
       ok = set_whole_real(var, v, m);
       break;
@@ -68,7 +74,7 @@ Step let_element(LetContext& c) {
   const std::uint64_t e = static_cast<std::uint32_t>(c.target.element);
   switch (c.vars().value_type(v)) {
     case ValueType::kInteger: {
-      const std::int64_t value = c.ev().integer(c.value, c.kind);
+      const std::int64_t value = c.ev().integer(c.value, c.kind, c.site);
       if (!c.ev().succeeded()) return Step::kError;
       Variable& var = c.vars()[v];
       const auto index = static_cast<std::uint32_t>(e);
@@ -77,7 +83,7 @@ Step let_element(LetContext& c) {
       return Step::kNext;
     }
     case ValueType::kReal: {
-      const double value = c.ev().always_real(c.value);
+      const double value = c.ev().always_real(c.value, c.site);
       if (!c.ev().succeeded()) return Step::kError;
       const double next = apply_real_operator(c.op, c.vars().get_real(v, e), value);
       return next_or_error(c.vars().set_real(v, e, next));
@@ -109,7 +115,7 @@ std::optional<std::pair<std::uint32_t, std::uint64_t>> referenced(LetContext& c)
 }
 
 Step let_system_integer(LetContext& c) {
-  const std::int64_t value = c.ev().integer(c.value, c.kind);
+  const std::int64_t value = c.ev().integer(c.value, c.kind, c.site);
   if (!c.ev().succeeded()) return Step::kError;
   const std::uint32_t v = c.target.variable;
   const std::uint64_t e = c.target.element;
@@ -142,7 +148,7 @@ Step let_system_integer(LetContext& c) {
 }
 
 Step let_system_real(LetContext& c) {
-  const double value = c.ev().real(c.value, c.kind);
+  const double value = c.ev().real(c.value, c.kind, c.site);
   if (!c.ev().succeeded()) return Step::kError;
   const std::uint64_t e = c.target.element;
   if (c.target.variable == 51) {
@@ -220,11 +226,12 @@ Step cmd_let(Interpreter& in) {
   if (!target_bytes || !value_bytes) return Step::kError;
   std::optional<VariableReference> plain = plain_target(*target_bytes);
   if (!plain) {
-    in.evaluator().integer(*target_bytes, target->evaluator_kind);
+    in.evaluator().integer(*target_bytes, target->evaluator_kind, in.compact_site(*target));
     if (!in.evaluator().succeeded()) return Step::kError;
     plain = in.evaluator().last_reference();
   }
-  LetContext c{in, *plain, target->aux, *value_bytes, value->evaluator_kind};
+  LetContext c{
+      in, *plain, target->aux, *value_bytes, value->evaluator_kind, in.compact_site(*value)};
   if (c.target.variable >= kFirstScriptVariable) {
     if (!in.variables().exists(c.target.variable)) return c.fail(msg::kNoSuchVariable);
     return c.target.whole ? let_whole(c) : let_element(c);

@@ -80,9 +80,52 @@ std::optional<std::size_t> Evaluator::text(ExpressionBytes bytes, std::uint8_t k
   return out.size();
 }
 
+std::int64_t Evaluator::integer(ExpressionBytes bytes, std::uint8_t kind, CompactSite site) {
+  const bool real = kind == 2 || kind == 4;
+  evaluate(bytes, real, site);
+  return real ? trunc_to_i64(reals_[0]) : ints_[0];
+}
+
+double Evaluator::real(ExpressionBytes bytes, std::uint8_t kind, CompactSite site) {
+  const bool real = kind == 2 || kind == 4;
+  evaluate(bytes, real, site);
+  return real ? reals_[0] : static_cast<double>(ints_[0]);
+}
+
+double Evaluator::always_real(ExpressionBytes bytes, CompactSite site) {
+  evaluate(bytes, true, site);
+  return reals_[0];
+}
+
+void Evaluator::evaluate(ExpressionBytes bytes, bool real_arithmetic, CompactSite site) {
+  if (site.script == nullptr || !compact_enabled_ || load_mode_ || declaration_mode_) {
+    run(bytes, real_arithmetic);
+    return;
+  }
+  CompactScript& store = *site.script;
+  if (site.argument >= store.forms.size()) store.forms.resize(std::size_t{site.argument} + 1);
+  CompactForm& form = store.forms[site.argument][real_arithmetic ? 1 : 0];
+  if (form.state == CompactForm::kUntried) {
+    decoded_.clear();
+    form.state = CompactForm::kBytesOnly;
+    if (compile_compact(bytes, real_arithmetic, decoded_) && !decoded_.empty()) {
+      form.first = static_cast<std::uint32_t>(store.ops.size());
+      form.length = static_cast<std::uint16_t>(decoded_.size());
+      store.ops.insert(store.ops.end(), decoded_.begin(), decoded_.end());
+      form.state = CompactForm::kReady;
+    }
+  }
+  if (form.state == CompactForm::kReady) {
+    if (run_compact(std::span(store.ops).subspan(form.first, form.length), real_arithmetic)) return;
+    // It met a text or an error: from now on this argument runs from its bytes.
+    form.state = CompactForm::kBytesOnly;
+  }
+  run(bytes, real_arithmetic);
+}
+
 // ---- the record loop
 
-bool Evaluator::run(ExpressionBytes bytes, bool real_arithmetic) {
+void Evaluator::reset_for_run(bool real_arithmetic) {
   real_arithmetic_ = real_arithmetic;
   next_pool_ = 1;
   top_ = 0;
@@ -93,6 +136,11 @@ bool Evaluator::run(ExpressionBytes bytes, bool real_arithmetic) {
   reals_[0] = 0.0;
   texts_[0] = 0;
   ok_ = true;
+}
+
+bool Evaluator::run(ExpressionBytes bytes, bool real_arithmetic) {
+  reset_for_run(real_arithmetic);
+  last_compact_ = false;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     if (bytes.size() - pos < 3) return fail(msg::kUnknownOpcode);

@@ -7,8 +7,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/messages.h"
+#include "vm/compact_expression.h"
 #include "vm/variable_access.h"
 
 namespace mireta::vm {
@@ -21,6 +23,13 @@ struct VariableReference {
 };
 
 using ExpressionBytes = std::span<const std::uint8_t>;
+
+// Where the compact forms of an argument's expression are kept: the script's
+// store and the argument's index in it. No store: the bytes are evaluated.
+struct CompactSite {
+  CompactScript* script = nullptr;
+  std::uint32_t argument = 0;
+};
 
 class Evaluator {
  public:
@@ -38,6 +47,16 @@ class Evaluator {
   // The text's length, copied into `out`; nullopt (out untouched) when the
   // result is a number.
   std::optional<std::size_t> text(ExpressionBytes bytes, std::uint8_t kind, std::string& out);
+  // The same through the argument's compact form where it has one; results,
+  // references, index lists and messages are those of the bytes.
+  std::int64_t integer(ExpressionBytes bytes, std::uint8_t kind, CompactSite site);
+  double real(ExpressionBytes bytes, std::uint8_t kind, CompactSite site);
+  double always_real(ExpressionBytes bytes, CompactSite site);
+
+  // Off: every evaluation runs from the bytes (to compare the two forms).
+  void set_compact_enabled(bool on) { compact_enabled_ = on; }
+  // Whether the last evaluation ran in compact form to its end.
+  bool last_was_compact() const { return last_compact_; }
 
   // False when the last evaluation stopped at a failing record.
   bool succeeded() const { return ok_; }
@@ -60,6 +79,13 @@ class Evaluator {
   using Routine = bool (Evaluator::*)(ExpressionBytes payload);
 
   bool run(ExpressionBytes bytes, bool real_arithmetic);
+  // Through the site's compact form when it has one, else from the bytes.
+  void evaluate(ExpressionBytes bytes, bool real_arithmetic, CompactSite site);
+  // False when the form met what only the bytes can give (a text, an index
+  // outside the dimension, a missing variable); nothing visible has changed
+  // then that the byte form will not set again.
+  bool run_compact(std::span<const CompactOp> ops, bool real_arithmetic);
+  void reset_for_run(bool real_arithmetic);
   bool fail(std::uint32_t number);
   bool real_now() const { return real_arithmetic_ && index_depth_ == 0; }
   bool is_text(std::size_t i) const { return texts_[i] != 0; }
@@ -117,6 +143,9 @@ class Evaluator {
   bool load_mode_ = false;
   bool load_error_ = false;
   bool declaration_mode_ = false;
+  bool compact_enabled_ = true;
+  bool last_compact_ = false;
+  std::vector<CompactOp> decoded_;  // scratch of the decoder
   VariableReference last_;
 };
 

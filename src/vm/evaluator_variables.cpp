@@ -131,6 +131,9 @@ std::optional<std::uint64_t> Evaluator::indirect_index(std::span<const std::int6
 bool Evaluator::op_close_index(ExpressionBytes) {
   if (index_depth_ == 0) return fail(msg::kUnknownOpcode);
   const IndexFrame frame = index_frames_[--index_depth_];
+  // Operators inside the list may have consumed its placeholder: then it
+  // has no index count to read.
+  if (top_ < frame.start + 1) return fail(msg::kUnknownOpcode);
   std::array<std::int64_t, kMaxIndices> values{};
   const std::size_t count = top_ - frame.start - 1;
   for (std::size_t i = 0; i < count; ++i) {

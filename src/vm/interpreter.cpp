@@ -175,6 +175,8 @@ const Handler* Interpreter::handlers_for(std::uint32_t script) {
 }
 
 bool Interpreter::switch_script(TaskRecord& task, std::uint32_t n) {
+  if (task.script != nullptr && task.script_number == n && program_.loaded_script(n) == task.script)
+    return true;  // calls and returns within one script
   const ScriptRecord* script = program_.load_script(n);
   if (script == nullptr) return false;
   task.script = script;
@@ -213,26 +215,8 @@ bool Interpreter::go_to_label(TaskRecord& task, const Label& label) {
 
 // ---- the current command
 
-const CommandRecord& Interpreter::command() const {
-  return task_->script->commands[static_cast<std::size_t>(command_index_)];
-}
-
-const ArgumentRecord* Interpreter::argument(std::size_t position) const {
-  const CommandRecord& cmd = command();
-  if (position >= cmd.argument_count) return nullptr;
-  const std::size_t index = std::size_t{cmd.first_argument} + position;
-  const auto& args = task_->script->arguments;
-  return index < args.size() ? &args[index] : nullptr;
-}
-
-std::optional<ExpressionBytes> Interpreter::expression(const ArgumentRecord& arg, bool check_kind) {
-  const std::vector<std::uint8_t>& data = task_->script->expression_data;
-  if (arg.offset > data.size() || arg.length > data.size() - arg.offset ||
-      (check_kind && (arg.evaluator_kind < 1 || arg.evaluator_kind > 4))) {
-    messages_.show_message_at(msg::kEmptyCommandSlot, true);
-    return std::nullopt;
-  }
-  return ExpressionBytes(data.data() + arg.offset, arg.length);
+void Interpreter::report_damaged_command() {
+  messages_.show_message_at(msg::kEmptyCommandSlot, true);
 }
 
 Step Interpreter::report_too_deep(std::uint8_t slot) {

@@ -100,17 +100,42 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   TaskRecord& task() { return *task_; }
   image::ObjectNode& task_node() { return *node_; }
   std::int32_t command_index() const { return command_index_; }
-  const CommandRecord& command() const;
-  const ArgumentRecord* argument(std::size_t position) const;  // by position, or nullptr
+  const CommandRecord& command() const {
+    return task_->script->commands[static_cast<std::size_t>(command_index_)];
+  }
+  // By position, or nullptr.
+  const ArgumentRecord* argument(std::size_t position) const {
+    const CommandRecord& cmd = command();
+    if (position >= cmd.argument_count) return nullptr;
+    const std::size_t index = std::size_t{cmd.first_argument} + position;
+    const auto& args = task_->script->arguments;
+    return index < args.size() ? &args[index] : nullptr;
+  }
   // The argument's expression bytes; nullopt after 900050 when its kind or
   // its place in the expression section is damaged.
-  std::optional<ExpressionBytes> expression(const ArgumentRecord& arg, bool check_kind = true);
+  std::optional<ExpressionBytes> expression(const ArgumentRecord& arg, bool check_kind = true) {
+    const std::vector<std::uint8_t>& data = task_->script->expression_data;
+    if (arg.offset > data.size() || arg.length > data.size() - arg.offset ||
+        (check_kind && (arg.evaluator_kind < 1 || arg.evaluator_kind > 4))) {
+      report_damaged_command();
+      return std::nullopt;
+    }
+    return ExpressionBytes(data.data() + arg.offset, arg.length);
+  }
+  // Where the compact forms of the argument's expression are kept (an
+  // argument record of the current script).
+  CompactSite compact_site(const ArgumentRecord& arg) const {
+    const ScriptRecord& script = *task_->script;
+    return {&script.compact, static_cast<std::uint32_t>(&arg - script.arguments.data())};
+  }
   // Scratch text of handlers that evaluate an argument themselves.
   std::string& scratch_text() { return text_scratch_; }
   // The random generator of MATH: the engine's (use_random), else the
   // interpreter's own, seeded with the standard default until reseeded.
   std::mt19937& random() { return *random_; }
   void use_random(std::mt19937& generator) { random_ = &generator; }
+  // 900050: the command's records are damaged.
+  void report_damaged_command();
   // 101600: nesting of `slot`'s blocks would reach 64.
   Step report_too_deep(std::uint8_t slot);
   // 101300: the command being run without an enclosing `opener` block.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "vm/compact_expression.h"
 
 namespace mireta::vm {
 
@@ -45,6 +46,9 @@ struct ScriptRecord {
   std::vector<CommandRecord> commands;
   std::vector<ArgumentRecord> arguments;
   std::vector<std::uint8_t> expression_data;
+  // The arguments' expressions decoded on first use; they live and die with
+  // the record, and the bytes above stay what they are decoded from.
+  mutable CompactScript compact;
 
   // The expression bytes of an argument, or nullopt when its length and
   // offset do not lie inside the expression section.

@@ -22,6 +22,7 @@ struct ValueSlot {
   std::int64_t value = 0;
   VariableReference reference;
   ExpressionBytes raw;  // type 2 keywords: the expression, not evaluated
+  CompactSite site;     // where that expression's compact forms are kept
   std::string text;     // kept across commands
 };
 

@@ -43,6 +43,10 @@ class VariableStore {
   // Out of range (or a text, for the numeric reads): 0 / empty. Reads of 50,
   // 51, 52 and 70 go through the reference in the element index.
   std::int64_t get_integer(std::uint32_t v, std::uint64_t e);
+  // get_integer of a system variable of integer type other than 50 and 70.
+  std::int64_t system_integer(std::uint32_t v, std::uint64_t e) {
+    return system_ != nullptr ? system_->system_integer(v, e) : 0;
+  }
   double get_real(std::uint32_t v, std::uint64_t e);
   // The element's text; `scratch` holds a computed system text.
   std::string_view get_text(std::uint32_t v, std::uint64_t e, std::string& scratch);

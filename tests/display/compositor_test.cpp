@@ -282,30 +282,46 @@ TEST(Compose, MaskOfAnotherSizeIsFatal100310) {
   EXPECT_EQ(h.compositor.compose_layer_set(s.root(), false), -1);
 }
 
-TEST(Compose, SameResultForOneToFourWorkers) {
-  auto compose_with = [](unsigned workers, std::int32_t h) {
+TEST(Compose, SameResultForOneToFourWorkersAndEveryRoutineSet) {
+  struct Case {
+    std::uint8_t mode;
+    std::int16_t opacity;
+  };
+  auto compose_with = [](const image::PixelRoutines& set, unsigned workers, std::int32_t h,
+                         Case k) {
     platform::RecordingMessageSink sink;
     std::atomic<std::uint8_t> quit{0};
     Messages messages(sink, quit);
     WorkerPool pool(workers);
-    Compositor c(image::plain_routines(), pool, messages);
-    Scene s(7, h);
-    s.add(s.root(), "bg", 0, 0, 7, h, kBlue);
-    image::ObjectNode& a = s.add(s.root(), "a", 1, 0, 5, h, 0);
+    Compositor c(set, pool, messages);
+    Scene s(19, h);
+    s.add(s.root(), "bg", 0, 0, 19, h, kBlue);
+    image::ObjectNode& a = s.add(s.root(), "a", 1, 0, 17, h, 0);
     a.layer->image.per_pixel_alpha = 1;
+    a.layer->blend_mode = k.mode;
+    a.layer->opacity = k.opacity;
     for (std::int32_t y = 0; y < h; ++y)
-      for (std::int32_t x = 0; x < 5; ++x)
+      for (std::int32_t x = 0; x < 17; ++x)
         a.layer->image.set_pixel(x, y,
-                                 static_cast<std::uint32_t>(x * 50 + y * 7) << 24 | 0x402010u);
+                                 static_cast<std::uint32_t>(x * 15 + y * 7) << 24 | 0x402010u);
     s.mark_all();
     c.compose_layer_set(s.root(), false);
     return s.root_layer().image.pixels;
   };
-  // Small layers run on the calling thread; 5 x 4000 pixels is large enough
-  // to be split among the workers.
-  for (std::int32_t h : {1, 3, 9, 4000}) {
-    const auto one = compose_with(1, h);
-    for (unsigned n = 2; n <= 4; ++n) EXPECT_EQ(compose_with(n, h), one) << n << " workers, " << h;
+  std::vector<const image::PixelRoutines*> sets = {&image::plain_routines(),
+                                                   &image::packed_routines()};
+  if (image::wide_routines() != nullptr) sets.push_back(image::wide_routines());
+  // Small layers run on the calling thread; 17 x 4000 pixels is large enough
+  // to be split among the workers. 17 pixels reach the vector loops of each
+  // set and their last pixels.
+  for (const Case k : {Case{0, 256}, Case{10, 256}, Case{15, 200}, Case{4, 77}}) {
+    for (std::int32_t h : {1, 3, 9, 4000}) {
+      const auto one = compose_with(image::plain_routines(), 1, h, k);
+      for (const image::PixelRoutines* set : sets)
+        for (unsigned n = 1; n <= 4; ++n)
+          EXPECT_EQ(compose_with(*set, n, h, k), one)
+              << set->name << ", " << n << " workers, " << h << " rows, mode " << int(k.mode);
+    }
   }
 }
 

@@ -84,6 +84,29 @@ TEST(ScaleNearest, SourceOutsideIsZeroed) {
   EXPECT_FALSE(scale_nearest(out, picture(0, 0), 0, 0, 1, 1, nullptr));
 }
 
+// Enlarged rows repeat the row above; with any number of workers (chunks
+// that start on a repeated row) every pixel is still its source pixel.
+TEST(ScaleNearest, EnlargedRowsAreTheirSourceRowsForAnyWorkers) {
+  const image::PixelImage src = columns(37, 29);
+  struct Case {
+    std::int32_t out_w, out_h;
+  };
+  for (const Case c : {Case{111, 87}, Case{55, 43}, Case{20, 200}, Case{37, 29}}) {
+    const std::int64_t sx = (std::int64_t{37} << 16) / c.out_w;
+    const std::int64_t sy = (std::int64_t{29} << 16) / c.out_h;
+    for (unsigned workers = 0; workers <= 4; ++workers) {
+      WorkerPool pool(workers == 0 ? 1 : workers);
+      image::PixelImage out = picture(c.out_w, c.out_h);
+      ASSERT_TRUE(scale_nearest(out, src, 0, 0, 36, 28, workers == 0 ? nullptr : &pool));
+      for (std::int32_t i = 0; i < c.out_h; ++i)
+        for (std::int32_t j = 0; j < c.out_w; ++j)
+          ASSERT_EQ(out.pixel(j, i), src.pixel(static_cast<std::int32_t>((j * sx) >> 16),
+                                               static_cast<std::int32_t>((i * sy) >> 16)))
+              << c.out_w << "x" << c.out_h << " workers " << workers << " at " << j << "," << i;
+    }
+  }
+}
+
 TEST(ScaleBilinear, EndpointsAndVariants) {
   image::PixelImage src = picture(3, 2);
   for (std::int32_t y = 0; y < 2; ++y)

@@ -52,6 +52,32 @@ TEST(WorkerPool, EveryRowExactlyOnceAcrossManyJobs) {
   }
 }
 
+TEST(WorkerPool, ShrinkingChunksKeepTheSmallestShareAndCoverEveryRow) {
+  for (unsigned n : {1u, 2u, 4u}) {
+    WorkerPool pool(n);
+    for (std::int32_t min_chunk : {1, 3, 8, 1000}) {
+      for (std::int32_t rows : {1, 2, 7, 64, 721}) {
+        std::vector<int> hits(static_cast<std::size_t>(rows), 0);
+        std::vector<RowRange> chunks;
+        std::mutex m;
+        pool.run_job(
+            0, rows,
+            [&](unsigned, RowRange r) {
+              std::lock_guard lock(m);
+              chunks.push_back(r);
+              for (std::int32_t i = r.begin; i < r.end; ++i) ++hits[static_cast<std::size_t>(i)];
+            },
+            min_chunk);
+        for (int h : hits) ASSERT_EQ(h, 1) << n << " " << min_chunk << " " << rows;
+        // Only the rows left at the very end may form a smaller chunk.
+        int small = 0;
+        for (const RowRange& r : chunks) small += r.end - r.begin < std::min(min_chunk, rows);
+        EXPECT_LE(small, 1) << n << " " << min_chunk << " " << rows;
+      }
+    }
+  }
+}
+
 TEST(WorkerPool, FailedThreadsFallBackInline) {
   WorkerPool none(2, [](unsigned) { return false; });
   EXPECT_EQ(none.live_workers(), 0u);

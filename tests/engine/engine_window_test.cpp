@@ -1,6 +1,7 @@
 // The main window at start-up: the project's frame and sizing switches shape
 // it, and a desktop that cannot make it ends the start with a box.
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -8,9 +9,12 @@
 
 #include "resource/appended_block.h"
 
+#include "display/display_options.h"
+#include "engine/window_presenter.h"
 #include "engine_fixture.h"
 #include "qbn_writer/expression_assembler.h"
 #include "vm/interpreter.h"
+#include "vm/project_config.h"
 
 namespace mireta::testing {
 namespace {
@@ -268,6 +272,52 @@ TEST_F(EngineWindow, EachWindowKeepsItsOwnCursorPosition) {
   // Window 1 has no game size yet: its position is its own, outside.
   EXPECT_EQ(engine.input_devices().mouse(1), (MousePosition{5, 7, 1, 1}));
   EXPECT_EQ(engine.input_devices().mouse(2), MousePosition{});
+}
+
+// The player's window choices on SDL's dummy video driver: the main window
+// opens at the chosen multiple of the game's size (the largest the desktop
+// holds when that is too large), or covers the screen.
+TEST(PlayerWindow, ScaleAndFullScreenShapeTheMainWindowOnSdl) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  struct Case {
+    int scale;
+    bool full_screen;
+    int want_w, want_h;  // windowed
+  };
+  const Case cases[] = {
+      {0, false, 320, 240}, {2, false, 640, 480}, {16, false, 960, 720}, {0, true, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    auto platform = platform::make_sdl_platform();
+    ASSERT_NE(platform, nullptr);
+    const platform::DesktopMode desktop = platform->video().desktop_mode();
+    ASSERT_GE(desktop.width, 960) << "the dummy desktop is 1024 x 768";
+    platform::RecordingMessageSink sink;
+    EngineOptions options;
+    ProcessFlags flags;
+    Messages messages(sink, flags.quit);
+    EngineClock clock(platform->clock(), true);
+    InputPump input(platform->video());
+    WindowPresenter presenter(*platform, options, flags, messages, clock, input);
+    vm::ProjectConfig config;
+    config.screen_width = 320;
+    config.screen_height = 240;
+    config.title = "t";
+    display::DisplayOptions choices;
+    choices.window_scale = c.scale;
+    choices.full_screen = c.full_screen;
+    ASSERT_TRUE(presenter.start_windows(nullptr, &config, desktop, choices, [] {}));
+    platform->video().pump_events();
+    EXPECT_EQ(platform->video().full_screen(0), c.full_screen);
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform->video().view_size(0, w, h));
+    if (!c.full_screen) {
+      EXPECT_EQ(w, c.want_w);
+      EXPECT_EQ(h, c.want_h);
+    }
+    presenter.stop();
+    EXPECT_FALSE(platform->video().full_screen(0)) << "full screen is left at the end";
+  }
 }
 
 }  // namespace

@@ -47,5 +47,20 @@ TEST(ScreenSize, LargerThanDesktopOpensAtHalfTheDesktop) {
   EXPECT_EQ(too_tall.height, 540);
 }
 
+TEST(ScreenSize, AScaledWindowIsTheLargestMultipleTheDesktopHolds) {
+  const platform::DesktopMode desktop{1920, 1080, 32, 60};
+  const struct {
+    int w, h, scale, want_w, want_h;
+  } cases[] = {
+      {640, 480, 0, 640, 480},  {640, 480, 2, 1280, 960},  {640, 480, 3, 1280, 960},
+      {800, 600, 16, 800, 600}, {1280, 1200, 2, 960, 540},
+  };
+  for (const auto& c : cases) {
+    const InitialWindowSize got = scaled_window_size(c.w, c.h, c.scale, desktop);
+    EXPECT_EQ(got.width, c.want_w) << c.w << "x" << c.h << " x" << c.scale;
+    EXPECT_EQ(got.height, c.want_h) << c.w << "x" << c.h << " x" << c.scale;
+  }
+}
+
 }  // namespace
 }  // namespace mireta

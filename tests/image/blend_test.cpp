@@ -186,8 +186,13 @@ class PackedSet : public ::testing::TestWithParam<const PixelRoutines*> {};
 TEST_P(PackedSet, EveryRoutineGivesThePlainBytes) {
   const PixelRoutines& plain = plain_routines();
   const PixelRoutines& packed = *GetParam();
-  std::vector<std::int32_t> mask_table(256);
-  for (int i = 0; i < 256; ++i) mask_table[i] = (i * 257) >> 8;
+  // A ramp as the compositor builds it, and entries beyond it (negative, and
+  // above 256 for a few mask values) that the routines must take as they come.
+  std::vector<std::int32_t> mask_table(256), wild_table(256);
+  for (int i = 0; i < 256; ++i) {
+    mask_table[i] = (i * 257) >> 8;
+    wild_table[i] = i % 61 == 0 ? 300 + i : 2 * i - 200;
+  }
   std::mt19937 rng(7);
   const int opacities[] = {0, 1, 77, 127, 128, 129, 200, 255, 256};
   for (std::size_t pixels = 1; pixels <= 67; ++pixels) {
@@ -222,6 +227,9 @@ TEST_P(PackedSet, EveryRoutineGivesThePlainBytes) {
       check("mask", e, [&](const PixelRoutines& r, std::uint8_t* d) {
         r.mask[e](d, s, m, mask_table.data(), n);
       });
+      check("mask, wild table", e, [&](const PixelRoutines& r, std::uint8_t* d) {
+        r.mask[e](d, s, m, wild_table.data(), n);
+      });
       if (e % 2 == 0)
         check("mask_alpha", e, [&](const PixelRoutines& r, std::uint8_t* d) {
           r.mask_alpha[e](d, s, m, mask_table.data(), n);
@@ -236,6 +244,35 @@ TEST_P(PackedSet, EveryRoutineGivesThePlainBytes) {
     check("add_alpha", 0, [&](const PixelRoutines& r, std::uint8_t* d) { r.add_alpha(d, s, n); });
     check("average_2x2", 0,
           [&](const PixelRoutines& r, std::uint8_t* d) { r.average_2x2(d, s, 8, pixels / 2); });
+  }
+}
+
+// Every (d, s) pair of every mode, full and part opacity, without and with
+// the source alpha: a row of 65,536 pixels whose bytes hold one pair each.
+TEST_P(PackedSet, EveryModeGivesThePlainBytesForEveryPair) {
+  const PixelRoutines& plain = plain_routines();
+  const PixelRoutines& packed = *GetParam();
+  constexpr std::size_t kPairs = 65536;
+  Pixels d(4 * kPairs), s(4 * kPairs);
+  for (std::size_t i = 0; i < kPairs; ++i) {
+    for (int c = 0; c < 4; ++c) {
+      d[4 * i + c] = static_cast<std::uint8_t>(i);
+      s[4 * i + c] = static_cast<std::uint8_t>(i >> 8);
+    }
+    s[4 * i + 3] = static_cast<std::uint8_t>(i * 7);  // varied alpha, also 0 and 255
+  }
+  for (int mode = 0; mode < kBlendModeCount; ++mode) {
+    for (int opacity : {256, 255, 128, 77, 0}) {
+      for (RowTable table : {RowTable::kPlain, RowTable::kAlpha}) {
+        Pixels a = d, b = d;
+        plain.row(table, mode, opacity)(a.data(), s.data(), opacity, a.size());
+        packed.row(table, mode, opacity)(b.data(), s.data(), opacity, b.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+          ASSERT_EQ(int(a[i]), int(b[i]))
+              << "mode " << mode << " opacity " << opacity << " table " << int(table) << " d "
+              << int(d[i]) << " s " << int(s[i]) << " byte " << i % 4;
+      }
+    }
   }
 }
 

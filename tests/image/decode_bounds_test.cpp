@@ -20,43 +20,7 @@
 #include "image/qcg_format.h"
 #include "image_test_support.h"
 #include "qcg_writer.h"
-
-namespace {
-
-std::atomic<std::size_t> g_allocated{0};
-
-void* counted(std::size_t size) {
-  g_allocated.fetch_add(size, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = counted(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return counted(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return counted(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "support/counting_new.h"
 
 namespace mireta::image {
 namespace {
@@ -223,9 +187,9 @@ TEST(DecodeBounds, TinyFilesDeclaringHugeSizesAreRefusedCheaply) {
   for (const auto& c : cases) {
     RecordedMessages rec;
     PixelImage image;
-    const std::size_t before = g_allocated.load();
+    const std::size_t before = mireta::testing::heap::bytes.load();
     EXPECT_NE(c.decode(rec, image), 0) << c.what;
-    EXPECT_LT(g_allocated.load() - before, kRefusalBudget) << c.what;
+    EXPECT_LT(mireta::testing::heap::bytes.load() - before, kRefusalBudget) << c.what;
     EXPECT_EQ(rec.numbers(), c.numbers) << c.what;
     EXPECT_EQ(rec.boxes(), c.boxes) << c.what;
   }

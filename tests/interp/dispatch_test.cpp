@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 
 #include "base/command_slots.h"
+#include "commands/desktop_commands.h"
 #include "commands/image_commands.h"
 #include "commands/message_commands.h"
+#include "commands/movie_commands.h"
 #include "commands/save_commands.h"
 #include "commands/sound_commands.h"
+#include "commands/system_commands.h"
 #include "interp_test_support.h"
 #include "qbn_writer/expression_assembler.h"
 #include "qbn_writer/minimal_game.h"
@@ -99,6 +102,10 @@ TEST(CommandTable, RuntimeHandlersAndBuilderDefinitionsCoverTheSameSlots) {
   commands::MessageServices message(fonts, nullptr);
   commands::install_message_commands(*run.in, message);
   commands::install_sound_commands(*run.in);
+  commands::install_movie_commands(*run.in);
+  commands::install_system_commands(*run.in);
+  commands::DesktopServices desktop;
+  commands::install_desktop_commands(*run.in, desktop);
   const std::vector<qbn_writer::CommandSpec> defs = qbn_writer::standard_command_definitions();
   ASSERT_EQ(defs.size(), qbn::kCommandSlots);
   for (std::size_t slot = 0; slot < qbn::kCommandSlots; ++slot) {

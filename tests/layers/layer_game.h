@@ -90,6 +90,9 @@ class LayerGame : public EngineFixture {
   std::unique_ptr<platform::Clock> clock;
   // --save-dir of the runs (empty: the game's own save folder).
   std::string save_dir;
+  // Sees the platform of the next run before the engine starts (answers
+  // for dialogs, a clipboard's content, another spawner).
+  std::function<void(platform::HeadlessPlatform&)> prepare;
 
   void add_file(const std::string& name, std::vector<std::uint8_t> bytes) {
     files_[name] = std::move(bytes);
@@ -113,6 +116,7 @@ class LayerGame : public EngineFixture {
     }
     auto platform = make_platform();
     if (video) platform->set_video(std::move(video));
+    if (prepare) prepare(*platform);
     EngineOptions o = options(frames);
     if (clock) {
       platform->set_clock(std::move(clock));

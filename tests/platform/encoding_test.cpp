@@ -62,5 +62,23 @@ TEST(Encoding, LossyConversionReplacesEachBadCharacterOnce) {
   EXPECT_EQ(utf8_to_cp932_lossy("x\xF0\x9F\x98\x80", '_'), "x_");
 }
 
+// Telling a name left in CP932 from UTF-8: the CP932 forms of Japanese
+// names are not well-formed UTF-8.
+TEST(Encoding, RecognisesWellFormedUtf8) {
+  const struct {
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"plain.txt", true},         {"データ", true},    {"\xF0\x9F\x8E\xAE", true},
+      {"\x83\x66\x81\x5B", false}, {"\xB1\xB2", false}, {"\xC0\xAF", false},  // overlong '/'
+      {"\xED\xA0\x80", false},     {"\xE3\x83", false},  // a surrogate; cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_utf8(c.text), c.utf8) << c.text;
+  Cp932Decoder decoder;
+  EXPECT_EQ(decoder.to_utf8("\x83\x66\x81\x5B\x83\x5E"), "データ");
+  EXPECT_EQ(decoder.to_utf8("\x83\x5C.txt"), "ソ.txt");  // the same converter again
+  EXPECT_EQ(decoder.to_utf8("\x83"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace mireta::platform

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,82 @@ TEST_F(ResolvePath, FindsEngineNamesConvertedAtTheDisk) {
   EXPECT_EQ(resolve_path(dir.path(), engine_to_native(engine)), dir / "データ/ソ.txt");
 }
 
+// Names as an unpacking tool leaves them from a Windows archive: the CP932
+// bytes, not UTF-8. "データ" and "ソ" (whose second byte is a backslash).
+constexpr const char* kDataCp932 = "\x83\x66\x81\x5B\x83\x5E";
+constexpr const char* kSoCp932 = "\x83\x5C";
+
+TEST(ResolvePathCp932, FindsNamesSpeltInEitherEncodingPerComponent) {
+  TempFolder dir;
+  const std::string data = kDataCp932;
+  const std::string so = kSoCp932;
+  ASSERT_TRUE(make_directories(dir / data));
+  ASSERT_TRUE(make_directories(dir / "画像"));
+  ASSERT_TRUE(make_directories(dir / "Both"));
+  write_text(dir / (data + "/" + so + ".txt"), "raw in raw");
+  write_text(dir / (data + "/Upper.TXT"), "ascii in raw");
+  write_text(dir / ("画像/" + so + ".png"), "raw in utf8");
+  write_text(dir / "Both/ソ.txt", "utf8");
+  write_text(dir / ("Both/" + so + ".txt"), "raw");
+  write_text(dir / ("Both/" + so + "2.TXT"), "raw, other case");
+  const struct {
+    std::string relative;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"データ/ソ.txt", data + "/" + so + ".txt"},
+      {"データ/upper.txt", data + "/Upper.TXT"},
+      {"画像/ソ.png", "画像/" + so + ".png"},
+      {"画像/ソ.PNG", "画像/" + so + ".png"},  // case ignored for the CP932 spelling too
+      {"both/ソ.txt", "Both/ソ.txt"},          // UTF-8 first when both are there
+      {"Both/ソ2.txt", "Both/" + so + "2.TXT"},
+      {"データ/ゾ.txt", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto found = resolve_path(dir.path(), c.relative);
+    if (c.found) {
+      EXPECT_EQ(found, dir / *c.found) << c.relative;
+    } else {
+      EXPECT_EQ(found, std::nullopt) << c.relative;
+    }
+  }
+  EXPECT_EQ(path_in_folder(dir.path(), "データ/ソ.txt"), dir / (data + "/" + so + ".txt"));
+  EXPECT_EQ(path_in_folder(dir.path(), "新しい.sd"), dir / "新しい.sd");  // a new file: UTF-8
+}
+
+TEST(CheckPath, TellsWhatLiesThere) {
+  TempFolder dir;
+  write_text(dir / "f", "x");
+  EXPECT_EQ(check_path(dir / "f").kind, PathKind::kFile);
+  EXPECT_EQ(check_path(dir.path()).kind, PathKind::kFolder);
+  EXPECT_EQ(check_path(dir.path()).error, 0);
+  const PathCheck missing = check_path(dir / "none");
+  EXPECT_EQ(missing.kind, PathKind::kMissing);
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(check_path("/dev/null").kind, PathKind::kOther);
+  if (running_as_root()) return;  // root lists any folder
+  ASSERT_TRUE(make_directories(dir / "closed"));
+  fs::permissions(dir / "closed", fs::perms::none);
+  EXPECT_EQ(check_path(dir / "closed").error, EACCES);
+}
+
+TEST(AppendFile, EachWriteGoesToTheEndAndEarlierTextStays) {
+  TempFolder dir;
+  write_text(dir / "log", "before\n");
+  int error = -1;
+  auto file = open_append(dir / "log", error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(file->append("one\n"));
+  auto second = open_append(dir / "log", error);  // another run's log in the same file
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->append("two\n"));
+  EXPECT_TRUE(file->append("three\n"));
+  const ReadResult read = read_file(dir / "log");
+  EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), "before\none\ntwo\nthree\n");
+  EXPECT_EQ(open_append(dir / "no/such/folder/log", error), nullptr);
+  EXPECT_EQ(error, ENOENT);
+}
+
 TEST(ReadFile, ReportsEachOutcome) {
   TempFolder dir;
   write_text(dir / "empty", "");
@@ -149,6 +227,20 @@ TEST(WriteFileAtomic, FailureLeavesNoTemporaryFile) {
   EXPECT_FALSE(write_file_atomic(dir / "no/such/folder/file", bytes_of("x")));
   EXPECT_EQ(list_directory(dir.path()), std::vector<std::string>{"taken"});
   EXPECT_TRUE(is_directory(dir / "taken/inside"));
+}
+
+TEST(CopyFileAtomic, ReplacesTheTargetWholeOrNotAtAll) {
+  TempFolder dir;
+  write_text(dir / "from", "new content");
+  write_text(dir / "to", "old");
+  EXPECT_TRUE(copy_file_atomic(dir / "from", dir / "to"));
+  EXPECT_EQ(read_file(dir / "to").bytes, bytes_of("new content"));
+  ASSERT_TRUE(make_directories(dir / "folder"));
+  EXPECT_FALSE(copy_file_atomic(dir / "missing", dir / "to"));
+  EXPECT_FALSE(copy_file_atomic(dir / "folder", dir / "to"));
+  EXPECT_FALSE(copy_file_atomic(dir / "from", dir / "folder"));
+  EXPECT_EQ(read_file(dir / "to").bytes, bytes_of("new content"));
+  EXPECT_EQ(list_directory(dir.path()), (std::vector<std::string>{"folder", "from", "to"}));
 }
 
 TEST(ProbeWritable, TellsWritableFoldersApart) {

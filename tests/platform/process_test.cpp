@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/clock.h"
@@ -39,6 +40,25 @@ TEST(PosixSpawner, PassesArgumentsWithoutAShell) {
   ASSERT_TRUE(spawner.spawn({"touch", odd_name}));
   EXPECT_TRUE(wait_for_file(odd_name));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(PosixSpawner, TellsWhenAWatchedProgramHasEnded) {
+  TempFolder dir;
+  const std::string gate = dir / "gate";
+  PosixSpawner spawner;
+  // The program ends once the gate file exists.
+  std::optional<std::int64_t> handle =
+      spawner.spawn_watched({"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done", gate});
+  ASSERT_TRUE(handle.has_value());
+  EXPECT_FALSE(spawner.has_ended(*handle));
+  { std::ofstream(gate) << "open"; }
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = spawner.has_ended(*handle);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(spawner.spawn_watched({"/nonexistent/program"}).has_value());
 }
 
 TEST(PosixSpawner, ReportsWhatCannotStart) {

@@ -42,5 +42,12 @@ TEST_F(SdlPlatformTest, CanBeStartedAgain) {
   EXPECT_TRUE(platform->video().pump_events());
 }
 
+TEST_F(SdlPlatformTest, TheClipboardKeepsJapaneseText) {
+  Clipboard& clipboard = platform->clipboard();
+  // Under the dummy driver SDL keeps the clipboard in the process.
+  clipboard.set_text("\xE8\xA1\xA8\xE7\xA4\xBA\r\nabc");
+  EXPECT_EQ(clipboard.text(), "\xE8\xA1\xA8\xE7\xA4\xBA\r\nabc");
+}
+
 }  // namespace
 }  // namespace mireta::platform

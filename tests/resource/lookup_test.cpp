@@ -221,6 +221,37 @@ TEST_F(LookupTest, FoldersAndFilesInAnyCaseOnDisk) {
   EXPECT_EQ(text_of(handle.data), "upper");
 }
 
+// A folder and a file named in CP932 bytes on disk (as unpacking tools leave
+// them), and one of each in UTF-8: the engine's CP932 names find all of them,
+// through a plain lookup and through the extension fallback.
+TEST_F(LookupTest, NamesLeftInCp932OnDiskAreFound) {
+  const std::string gazou = "\x89\xE6\x91\x9C";   // 画像
+  const std::string haikei = "\x94\x77\x8C\x69";  // 背景
+  const std::string so = "\x83\x5C";              // ソ, its second byte a backslash
+  const std::string sound = "\x89\xB9\x90\xBA";   // 音声
+  write_game(gazou + "/" + haikei + ".png", "raw folder, raw file");
+  write_game("音声/" + so + ".ogg", "utf8 folder, raw file");
+  write_game(so + "/背景.bmp", "raw folder, utf8 file");
+  const struct {
+    std::string name;
+    const char* content;
+  } cases[] = {
+      {gazou + "\\" + haikei + ".png", "raw folder, raw file"},
+      {sound + "\\" + so + ".ogg", "utf8 folder, raw file"},
+      {so + "\\" + haikei + ".bmp", "raw folder, utf8 file"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_named(c.name), c.content) << c.content;
+  ResourceHandle handle;
+  std::string found;
+  ASSERT_EQ(
+      resources->locate_with_fallback(gazou + "\\" + haikei, handle, ResourceClass::kImage, found),
+      0);
+  EXPECT_EQ(found, gazou + "\\" + haikei + ".png");
+  ASSERT_EQ(
+      resources->locate_with_fallback(sound + "\\" + so, handle, ResourceClass::kSound, found), 0);
+  EXPECT_EQ(handle.kind, FileKind::kOgg);
+}
+
 TEST_F(LookupTest, FolderIsNotAFile) {
   std::filesystem::create_directories(game / "cg/a.png");
   ResourceHandle handle;

@@ -43,6 +43,19 @@ TEST(ResidentCache, FullGroupEvictsItsOldestEntry) {
   EXPECT_FALSE(cache.find("x"));
 }
 
+TEST(ResidentCache, ANameHeldTwiceOutlivesOneEviction) {
+  ResidentCache cache;
+  cache.add(2, "Twice.PNG", {7}, FileKind::kPng);
+  fill(cache, 0, 0, 1);
+  cache.add(0, "twice.png", {8}, FileKind::kPng);
+  fill(cache, 2, 0, 512);  // pushes group 2's copy out
+  auto hit = cache.find("TWICE.png");
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->group, 0);
+  fill(cache, 0, 1000, 512);
+  EXPECT_FALSE(cache.find("twice.png"));
+}
+
 TEST(ResidentCache, MoveToEndKeepsTheEntry) {
   ResidentCache cache;
   fill(cache, 0, 0, 3);

@@ -173,6 +173,29 @@ TEST_F(SaveGame, ASaveFolderThatCannotBeMadeGivesTheWriteFailure) {
   EXPECT_EQ(r.message(), msg::kSaveFileCannotWrite);
 }
 
+// Save files copied from a Windows installation may keep their Japanese
+// names in CP932 bytes: they load, and saving again writes the same file.
+TEST_F(SaveGame, ASaveNamedInCp932OnDiskIsLoadedAndWrittenInPlace) {
+  Result saved = play("one = 7\nSAVE_DATA block=1 variable=one file=\"セーブ01\"\nQUIT\n");
+  ASSERT_EQ(saved.message(), 0u);
+  const std::filesystem::path raw = save_file(
+      "\x83\x5A\x81\x5B\x83\x75"
+      "01.sd");
+  std::filesystem::rename(save_file("セーブ01.sd"), raw);
+
+  Result loaded = play(R"(LOAD_DATA block=1 variable=from_slot file="セーブ01"
+one = 8
+SAVE_DATA block=2 variable=one file="セーブ01"
+QUIT
+)");
+  ASSERT_EQ(loaded.message(), 0u) << loaded.messages.front().text;
+  EXPECT_EQ(loaded.n(0, 1006), 7);
+  EXPECT_FALSE(std::filesystem::exists(save_file("セーブ01.sd"))) << "no second copy in UTF-8";
+  Result again = play("LOAD_DATA block=2 variable=from_slot file=\"セーブ01\"\nQUIT\n");
+  ASSERT_EQ(again.message(), 0u);
+  EXPECT_EQ(again.n(0, 1006), 8);
+}
+
 TEST_F(SaveGame, WhatACrashedSaveLeftIsClearedAtStart) {
   Result saved = play("one = 7\nSAVE_DATA block=1 variable=one file=\"f\"\nQUIT\n");
   ASSERT_EQ(saved.message(), 0u);

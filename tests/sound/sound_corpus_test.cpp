@@ -31,7 +31,7 @@ TEST(SoundCorpus, GeneratedFilesLoadOrFailCleanly) {
       {"wav/pcm-s24-stereo-44100-extensible.wav", "エラー番号：10200"},
       {"wav/ima-adpcm-mono-22050.wav", nullptr},
       {"wav/ms-adpcm-stereo-44100.wav", nullptr},
-      {"wav/gsm610-mono-8000.wav", "エラー番号：10200"},
+      {"wav/gsm610-mono-8000.wav", nullptr},
       {"wav/mulaw-mono-8000.wav", nullptr},
       {"wav/ima-adpcm-stereo-44100-trunc-mid-block.wav", nullptr},
       {"ogg/vorbis-mono-22050-0.1s.ogg", nullptr},

@@ -153,6 +153,30 @@ TEST(Mixer, OneVoiceSampleBySampleWithVolumeAndPan) {
   EXPECT_EQ(write, 1024u + 512u) << "one device period of source bytes ahead";
 }
 
+// The player's master volume scales the whole mix: 40 % of each sample,
+// nothing at 0, and values outside 0-100 are held to it.
+TEST(Mixer, MasterVolumeScalesTheMix) {
+  const struct {
+    int percent;
+    float gain;
+  } cases[] = {{100, 1.0f}, {40, 0.4f}, {0, 0.0f}, {250, 1.0f}};
+  for (const auto& c : cases) {
+    Mixer mixer(48000, 256);
+    SoftBuffer* b = mixer.create({48000, 1, 16}, 1024);
+    ASSERT_NE(b, nullptr);
+    std::vector<std::uint8_t> level;
+    for (int i = 0; i < 512; ++i) level.insert(level.end(), {0x00, 0x40});  // 0.5
+    mixer.write(*b, 0, level);
+    mixer.set_volume(*b, 0);
+    mixer.set_master_volume(c.percent);
+    mixer.play(*b);
+    std::vector<float> out(2 * 64);
+    mixer.render(out.data(), 64);
+    EXPECT_FLOAT_EQ(out[0], 0.5f * c.gain) << c.percent;
+    EXPECT_FLOAT_EQ(out[127], 0.5f * c.gain) << c.percent;
+  }
+}
+
 TEST(Mixer, FrequencyResamplesByLinearInterpolation) {
   Mixer mixer(48000);
   SoftBuffer* b = mixer.create({24000, 2, 16}, 96000);

@@ -4,6 +4,7 @@
 #include "engine/engine_fixture.h"
 #include "platform/encoding.h"
 #include "sound/sound_texts.h"
+#include "vm/interpreter.h"
 
 namespace mireta::testing {
 namespace {
@@ -48,6 +49,27 @@ TEST_F(SoundStartup, RequiredSoundEndsStartUpWhenNoOutputOpens) {
     EXPECT_EQ(shown[0].caption, platform::cp932_to_utf8(sound::texts::kInitCaption));
     EXPECT_EQ(shown[0].text, platform::cp932_to_utf8(c.text));
     EXPECT_EQ(shown[0].number, 0u) << "a plain box, not a numbered message";
+  }
+}
+
+// The player's --no-sound: no output is asked for, not even by a game that
+// requires sound, and the game plays on with its channels.
+TEST_F(SoundStartup, NoSoundOpensNoOutputAndTheGamePlaysOn) {
+  for (std::uint32_t mode : {1u, 2u}) {
+    SCOPED_TRACE(mode);
+    qbn_writer::MinimalGameOptions o;
+    o.config.sound_mode = mode;
+    write_game(o);
+    auto platform = make_platform();
+    platform->fail_audio(AudioOpenFailure::kNoDriver);
+    EngineOptions options = this->options(3);
+    options.player_settings = {{"no-sound", "yes"}};
+    Engine engine(*platform, options);
+    EXPECT_EQ(engine.run(), Engine::kExitNormal);
+    EXPECT_EQ(platform->audio_opens, 0);
+    EXPECT_TRUE(sinks_.back()->shown.empty());
+    ASSERT_NE(engine.interpreter(), nullptr);
+    EXPECT_TRUE(engine.interpreter()->facts().sound_on);
   }
 }
 

@@ -145,6 +145,33 @@ Keywords layer_set_keywords() {
                    {"user2", kInt}});
 }
 
+Keywords image_effect_keywords() {
+  return keywords({{"name", kText},       {"dest1", kText},      {"dest2", kText},
+                   {"dest3", kText},      {"number", kInt},      {"number1", kInt},
+                   {"number2", kInt},     {"number3", kInt},     {"k8", kInt},
+                   {"value", kInt},       {"value2", kInt},      {"text", kText},
+                   {"x0", kInt},          {"y0", kInt},          {"x1", kInt},
+                   {"y1", kInt},          {"width", kInt},       {"height", kInt},
+                   {"src_x0", kInt},      {"src_y0", kInt},      {"src_x1", kInt},
+                   {"src_y1", kInt},      {"width100", kInt},    {"height100", kInt},
+                   {"nearest", kInt},     {"bilinear", kInt},    {"bicubic", kInt},
+                   {"supersample", kInt}, {"lanczos", kInt},     {"rotate", kInt},
+                   {"k30", kInt},         {"saturation", kInt},  {"colour_shift", kInt},
+                   {"sepia", kInt},       {"draw", kInt},        {"draw_faded", kInt},
+                   {"crossfade", kInt},   {"mask_fade", kInt},   {"cut_difference", kInt},
+                   {"cut_equal", kInt},   {"trim", kInt},        {"canvas", kInt},
+                   {"brightness", kInt},  {"threshold", kInt},   {"flip", kInt},
+                   {"mirror", kInt},      {"mosaic", kInt},      {"blur", kInt},
+                   {"blur_x", kInt},      {"blur_y", kInt},      {"blur_fast", kInt},
+                   {"shadow", kInt},      {"shadow_fast", kInt}, {"scatter", kInt},
+                   {"wave_x", kInt},      {"wave_y", kInt},      {"wave", kInt},
+                   {"negative", kInt},    {"fill_colour", kInt}, {"fill_alpha", kInt},
+                   {"fill", kInt},        {"swirl", kInt},       {"font", kInt},
+                   {"draw_text", kInt},   {"copy_all", kInt},    {"copy", kInt},
+                   {"swap", kInt},        {"swap_all", kInt},    {"gpu_build", kInt},
+                   {"gpu_render", kInt}});
+}
+
 Keywords layer_get_keywords() {
   return keywords({{"name", kText},
                    {"number", kInt},
@@ -256,6 +283,63 @@ Keywords save_data_keywords() {
   numbered(k, "int_kind", 4, kInt);
   numbered(k, "real_kind", 4, kInt);
   numbered(k, "text_kind", 4, kInt);
+  return k;
+}
+
+// MESSAGE_BOX: the box's texts and buttons, or the one-line input dialog.
+Keywords message_box_keywords() {
+  Keywords k = keywords({{"caption", kText}, {"text", kText}});
+  pad_to(k, 9);
+  for (const Keyword& w :
+       {Keyword{"input", kText}, Keyword{"input_target", kInt}, Keyword{"result", kInt},
+        Keyword{"k12", kInt}, Keyword{"ok_cancel", kInt}, Keyword{"yes_no", kInt},
+        Keyword{"yes_no_cancel", kInt}, Keyword{"input_dialog", kInt}, Keyword{"input_limit", kInt},
+        Keyword{"default_button", kInt}, Keyword{"icon", kInt}, Keyword{"do_nothing", kInt},
+        Keyword{"text21", kText}, Keyword{"text22", kText}})
+    k.push_back({w.name, w.type, w.check});
+  return k;
+}
+
+Keywords file_op_keywords() {
+  return keywords({{"path", kText},
+                   {"to", kText},
+                   {"folder", kText},
+                   {"create_folder", kInt},
+                   {"copy", kInt},
+                   {"delete", kInt},
+                   {"start", kInt},
+                   {"start_wait", kInt},
+                   {"parameters", kText},
+                   {"quality", kInt},
+                   {"layer", kText},
+                   {"number", kInt},
+                   {"bmp", kInt},
+                   {"png", kInt},
+                   {"jpeg", kInt},
+                   {"image_cache", kInt},
+                   {"sound_cache", kInt}});
+}
+
+Keywords file_query_keywords() {
+  return keywords({{"folder", kText},
+                   {"file", kText},
+                   {"image", kText},
+                   {"sound", kText},
+                   {"exists", kInt},
+                   {"size", kInt},
+                   {"program", kInt},
+                   {"target", kInt}});
+}
+
+Keywords system_function_keywords() {
+  Keywords k = keywords({{"function", kInt},
+                         {"target", kInt},
+                         {"value1", kInt},
+                         {"value2", kInt},
+                         {"value3", kInt},
+                         {"value4", kInt}});
+  pad_to(k, 22);
+  k.push_back({"comment", kInt, 0});
   return k;
 }
 
@@ -419,6 +503,27 @@ Keywords cursor_set_keywords() {
                    {"layer", kText}});
 }
 
+Keywords movie_play_keywords() {
+  return keywords({{"file", kText},
+                   {"play", kInt},
+                   {"x", kInt},
+                   {"y", kInt},
+                   {"width", kInt},
+                   {"height", kInt},
+                   {"volume", kInt}});
+}
+
+Keywords movie_get_keywords() {
+  return keywords({{"playing", kInt},
+                   {"x", kInt},
+                   {"y", kInt},
+                   {"width", kInt},
+                   {"height", kInt},
+                   {"volume", kInt},
+                   {"probe", kText},
+                   {"result", kInt}});
+}
+
 struct SlotKeywords {
   qbn::CommandSlot slot;
   Keywords (*make)();
@@ -426,6 +531,7 @@ struct SlotKeywords {
 
 const SlotKeywords kSlotKeywords[] = {
     {qbn::kSlotLayerSet, layer_set_keywords},
+    {qbn::kSlotImageEffect, image_effect_keywords},
     {qbn::kSlotLayerDelete,
      [] {
        return keywords({{"name", kText}, {"number", kInt}});
@@ -458,6 +564,8 @@ const SlotKeywords kSlotKeywords[] = {
        return keywords({{"name", kText}});
      }},
     {qbn::kSlotSoundGet, sound_get_keywords},
+    {qbn::kSlotMoviePlay, movie_play_keywords},
+    {qbn::kSlotMovieGet, movie_get_keywords},
     {qbn::kSlotElseIf,
      [] {
        return keywords({{"condition", kInt}, {"next", kRaw}});
@@ -531,6 +639,26 @@ const SlotKeywords kSlotKeywords[] = {
     {qbn::kSlotReturn, return_keywords},
     {qbn::kSlotMessageEnd, [] { return Keywords{}; }},
     {qbn::kSlotSaveData, save_data_keywords},
+    {qbn::kSlotClipboardSet,
+     [] {
+       return keywords({{"set", kInt}, {"text", kText}});
+     }},
+    {qbn::kSlotClipboardGet,
+     [] {
+       return keywords({{"get", kInt}, {"target", kInt}});
+     }},
+    {qbn::kSlotCsvRead,
+     [] {
+       return keywords({{"file", kText}, {"count", kInt}, {"read", kInt}, {"target", kInt}});
+     }},
+    {qbn::kSlotMessageBox, message_box_keywords},
+    {qbn::kSlotFileOp, file_op_keywords},
+    {qbn::kSlotFileQuery, file_query_keywords},
+    {qbn::kSlotRegistryRead,
+     [] {
+       return keywords({{"key", kText}, {"value", kText}, {"target", kInt}});
+     }},
+    {qbn::kSlotSystemFunction, system_function_keywords},
     {qbn::kSlotStrDeclare,
      [] {
        return keywords({{"variable", kRaw}, {"value", kRaw}});
