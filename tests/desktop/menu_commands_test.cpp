@@ -44,7 +44,7 @@ TEST_F(MenuCommands, ItemsAreCreatedChangedReadAndDeleted) {
   EXPECT_EQ(r.n(6), -99);  // text into a number: untouched
   EXPECT_EQ(r.n(7), 0);
   EXPECT_EQ(r.text(1001, 1), "\"\"");
-  EXPECT_EQ(r.text(1002), "0.0");
+  EXPECT_EQ(r.text(1002), "0");
 }
 
 TEST_F(MenuCommands, CreatingNeedsTextAndAKeyAndKeysFollowTheirOperators) {
@@ -94,9 +94,9 @@ TEST_F(MenuCommands, APopUpChoiceReachesScriptsAsItsLowWordOnTheNextPass) {
     desk->modal = c.inputs;
     Result r = run_lines(std::string(kMenu) +
                              "POPUP_MENU \"m/\" action=2\nPOPUP_MENU \"nothing/\" action=1\n"
-                             "WAIT 1\nLET target=n[0] value=132\n"
-                             "POPUP_MENU \"m/\" action=1\nLET target=n[1] value=132\n"
-                             "WAIT 1\nLET target=n[2] value=132",
+                             "WAIT 1\nn[0] = $132\n"
+                             "POPUP_MENU \"m/\" action=1\nn[1] = $132\n"
+                             "WAIT 1\nn[2] = $132",
                          8);
     EXPECT_EQ(r.message(), 0u);
     EXPECT_EQ(r.n(0), 0);  // no pop-up without action 1 or a menu

@@ -127,7 +127,7 @@ TEST_F(WindowCommands, WindowGetReadsBackAndItsPositionKeepsTheLastX) {
   EXPECT_EQ(r.n(0), -99);  // a title only goes into a text variable
   EXPECT_EQ(r.n(1), 77);   // the first selector present decides
   EXPECT_EQ(r.n(2), 30);
-  EXPECT_EQ(r.text(1002), "40.0");
+  EXPECT_EQ(r.text(1002), "40");
   EXPECT_TRUE(desk->contains("move 1 30,5"));
   EXPECT_EQ(r.n(3), 1);
   EXPECT_EQ(r.n(4), -99);           // no selector: nothing stored
@@ -160,11 +160,13 @@ TEST_F(WindowCommands, AShapeTakesTheNonBlackRunsAndAShapeThatFailsEndsTheTurn) 
 }
 
 TEST_F(WindowCommands, AnEmptyLayerSetIsRefusedAndADeletedDragLayerIsForgotten) {
-  Result r = run_lines("LAYER_SET \"empty/\" order=1\nWINDOW_SET window=0 layer_set=\"empty/\"");
+  Result r = run_lines(
+      "LAYER_SET \"empty/\" width=0 height=0 order=1\n"
+      "WINDOW_SET window=0 layer_set=\"empty/\"\nn[0] = 1");
   ASSERT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(r.messages[0].text,
             "サイズが 0x0 のレイヤセットを表示対象に指定することは出来ません。");
-  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.n(0), -99);  // the program ends with the box
 
   add_file("dot.png", solid_png(2, 2, 0xFFFFFFFF));
   bool set = false, cleared = false;
