@@ -6,16 +6,22 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/menu_model.h"
+#include "commands/menu_renderer.h"
+#include "commands/menu_tracker.h"
 #include "input/cursor_state.h"
 
 namespace mireta::vm {
 class Interpreter;
 enum class Step : std::uint8_t;
 }  // namespace mireta::vm
+namespace mireta::image {
+struct ObjectNode;
+}
 namespace mireta::display {
 class ScreenModes;
 class WindowComposer;
@@ -41,10 +47,21 @@ struct TrayState {
   int updates = 0;                 // shows and updates since start
 };
 
-// Where a chosen pop-up opens and which set it shows (1 script, 2 tray).
+// Where a chosen pop-up opens and which set it shows (0 a menu of the
+// bar, 1 script, 2 tray), and the menu of the set it opens with.
 struct PopupRequest {
-  int set = 0;  // 0: none
+  int set = -1;  // -1: none
+  int first = 1;
   std::int32_t x = 0, y = 0;
+};
+
+// Window 0's menu bar as a strip over the top rows of its picture, shown
+// while the mouse is in those rows.
+struct MenuStripState {
+  bool shown = false;
+  int hot = -1;  // the entry under the mouse
+  MenuStrip layout;
+  std::unique_ptr<ui::Canvas> picture;  // the picture with the strip drawn over it
 };
 
 struct DesktopServices {
@@ -69,10 +86,14 @@ struct DesktopServices {
   PopupRequest popup;
   TrayState tray;
   std::uint8_t drag_request = 0;  // window index + 1 of a press on the drag layer
-  // Tracks a pop-up of the set opening at (x, y) until the player chooses
-  // (the command id) or dismisses it (0); runs on the main thread. Without
-  // it a pop-up is dismissed at once.
-  std::function<std::uint32_t(const MenuSet& set, std::int32_t x, std::int32_t y)> track_popup;
+  MenuStripState strip;
+  // The menus' face and sizes (the game's fonts); fallback widths without it.
+  std::unique_ptr<MenuLook> look;
+  // Tracks a pop-up of the set, its menu `first` opening at (x, y), until
+  // the player chooses (the command id) or dismisses it (0); runs on the
+  // main thread. Without it a pop-up is dismissed at once.
+  std::function<std::uint32_t(const MenuSet& set, int first, std::int32_t x, std::int32_t y)>
+      track_popup;
 };
 
 vm::Step cmd_window_set(vm::Interpreter& in);
@@ -84,6 +105,9 @@ vm::Step cmd_menu_item_delete(vm::Interpreter& in);
 vm::Step cmd_menu_item_get(vm::Interpreter& in);
 vm::Step cmd_cursor_set(vm::Interpreter& in);
 vm::Step cmd_tray_icon_set(vm::Interpreter& in);
+
+// Marks the whole layer set for recomposition and presentation.
+void refresh_whole(image::ObjectNode& node);
 
 // Attaches the services and puts the nine handlers into the command table.
 void install_desktop_commands(vm::Interpreter& in, DesktopServices& services);

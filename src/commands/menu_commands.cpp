@@ -268,7 +268,7 @@ Step cmd_popup_menu(vm::Interpreter& in) {
   if (node == nullptr) return in.quitting() ? Step::kError : Step::kNext;
   if (!s.given(kAction) || s.integer(kAction) != 1 || desk == nullptr) return Step::kNext;
   build_popup(desk->menu_sets[kPopupSet], *node, desk->menu_items);
-  desk->popup.set = static_cast<int>(kPopupSet);
+  desk->popup = PopupRequest{static_cast<int>(kPopupSet), 1};
   popup_position(*desk, desk->popup);
   return Step::kNext;
 }
@@ -389,7 +389,7 @@ void tray_notification(DesktopServices& desk, TrayNotice notice) {
   if (notice == TrayNotice::kOther) return;
   if (desk.on_main) desk.on_main([](display::ScreenModes& m) { m.video().raise_main_window(); });
   if (notice == TrayNotice::kLeftDown) return;
-  desk.popup.set = static_cast<int>(kTraySet);
+  desk.popup = PopupRequest{static_cast<int>(kTraySet), 1};
   popup_position(desk, desk.popup);
 }
 

@@ -1,6 +1,9 @@
 #include "commands/menu_renderer.h"
 
+#include <algorithm>
+
 #include "platform/encoding.h"
+#include "text/font_list.h"
 #include "ui/text_run.h"
 #include "ui/utf8.h"
 
@@ -76,6 +79,53 @@ void draw_menus(ui::Canvas& canvas, ui::Font& font, const MenuTracker& tracker,
       canvas.set_clip(old);
     }
   }
+}
+
+void draw_menu_strip(ui::Canvas& canvas, ui::Font* font, const Menu& bar, const MenuStrip& strip,
+                     int hot, const ui::Theme& theme) {
+  const int w = canvas.width();
+  canvas.fill({0, 0, w, strip.height}, theme.face);
+  canvas.fill({0, strip.height - 1, w, 1}, theme.separator);
+  for (std::size_t i = 0; i < strip.items.size() && i < bar.entries.size(); ++i) {
+    const MenuEntry& e = bar.entries[i];
+    const MenuBox& box = strip.items[i];
+    const bool lit = static_cast<int>(i) == hot && !e.grey && !e.separator;
+    if (lit) canvas.fill({box.x, box.y, box.w, box.h - 1}, theme.highlight);
+    if (font == nullptr || e.separator) continue;
+    const ui::Colour colour = e.grey ? theme.dim_text : lit ? theme.highlight_text : theme.text;
+    const ui::Rect old =
+        canvas.set_clip(ui::Rect{box.x, box.y, box.w, box.h}.intersect(canvas.bounds()));
+    const int text_y = box.y + (box.h - font->line_height()) / 2;
+    const int pad =
+        (box.w - font->measure(ui::parse_mnemonic(wide(split_menu_label(e.text).text)).text)) / 2;
+    ui::draw_mnemonic(canvas, *font, box.x + std::max(0, pad), text_y,
+                      ui::parse_mnemonic(wide(split_menu_label(e.text).text)), colour, box.w);
+    canvas.set_clip(old);
+  }
+}
+
+namespace {
+constexpr int kMenuFontDivisor = 30;  // the font's share of the picture's height
+constexpr int kMenuFontMin = 12;
+constexpr int kFallbackCharWidth = 8;
+}  // namespace
+
+const MenuMetrics& MenuLook::metrics(int height) {
+  if (height == height_) return metrics_;
+  height_ = height;
+  font_.reset();
+  if (fonts_ != nullptr && fonts_->size() > 0)
+    font_.emplace(*fonts_, ui::choose_ui_face(*fonts_),
+                  std::max(kMenuFontMin, height / kMenuFontDivisor));
+  if (font_) {
+    metrics_ = menu_metrics(*font_);
+  } else {
+    metrics_ = MenuMetrics{};
+    metrics_.text_width = [](std::string_view t) {
+      return static_cast<std::int32_t>(kFallbackCharWidth * t.size());
+    };
+  }
+  return metrics_;
 }
 
 }  // namespace mireta::commands

@@ -12,6 +12,27 @@ MenuLabel split_menu_label(std::string_view label) {
   return out;
 }
 
+MenuStrip lay_out_menu_strip(const Menu& bar, std::int32_t width, const MenuMetrics& metrics) {
+  MenuStrip strip;
+  strip.height = metrics.row_height + 2 * metrics.border;
+  const std::int32_t pad = metrics.check_column / 2;
+  std::int32_t x = 0;
+  for (const MenuEntry& e : bar.entries) {
+    std::int32_t w = 2 * pad;
+    if (!e.separator && metrics.text_width) w += metrics.text_width(split_menu_label(e.text).text);
+    if (x + w > width) break;
+    strip.items.push_back({x, 0, w, strip.height});
+    x += w;
+  }
+  return strip;
+}
+
+int menu_strip_item_at(const MenuStrip& strip, std::int32_t x, std::int32_t y) {
+  for (std::size_t i = 0; i < strip.items.size(); ++i)
+    if (strip.items[i].contains(x, y)) return static_cast<int>(i);
+  return -1;
+}
+
 MenuTracker::MenuTracker(const MenuSet& set, int first, std::int32_t x, std::int32_t y,
                          std::int32_t area_w, std::int32_t area_h, MenuMetrics metrics)
     : set_(set), metrics_(std::move(metrics)), area_w_(area_w), area_h_(area_h) {

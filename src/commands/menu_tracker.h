@@ -41,6 +41,17 @@ struct MenuLabel {
 };
 MenuLabel split_menu_label(std::string_view label);
 
+// A menu bar laid out as a strip along the top of a picture: one box per
+// entry of the bar, left to right. Entries past the right edge are left
+// out rather than drawn off the picture.
+struct MenuStrip {
+  std::int32_t height = 0;
+  std::vector<MenuBox> items;  // one per entry shown, in the bar's order
+};
+MenuStrip lay_out_menu_strip(const Menu& bar, std::int32_t width, const MenuMetrics& metrics);
+// The entry under (x, y), or -1.
+int menu_strip_item_at(const MenuStrip& strip, std::int32_t x, std::int32_t y);
+
 struct OpenMenu {
   int menu = 0;  // index in the set
   MenuBox box;

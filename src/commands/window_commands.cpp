@@ -20,6 +20,15 @@ namespace mireta::commands {
 
 using vm::Step;
 
+void refresh_whole(image::ObjectNode& node) {
+  image::Layer* layer = node.layer;
+  if (layer == nullptr) return;
+  layer->full_refresh = 1;
+  layer->dirty = 1;
+  layer->needs_present = 1;
+  layer->dirty_rect = {0, 0, layer->width() - 1, layer->height() - 1};
+}
+
 namespace window_set {
 enum Keyword : std::size_t {
   kWindow = 0,
@@ -151,14 +160,6 @@ std::string bounded_title(std::string_view title) {
 }
 
 // Marks a window's layer set for a whole recomposition.
-void refresh_whole(image::ObjectNode& node) {
-  image::Layer* layer = node.layer;
-  if (layer == nullptr) return;
-  layer->full_refresh = 1;
-  layer->dirty = 1;
-  layer->needs_present = 1;
-  layer->dirty_rect = {0, 0, layer->width() - 1, layer->height() - 1};
-}
 
 // Steps 1-4: the size, and the window itself when it does not exist yet.
 // false after the window could not be made (message or not).

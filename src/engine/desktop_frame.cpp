@@ -28,6 +28,7 @@ void desktop_after_input(const DesktopFrame& f, std::uint32_t now) {
   inputs.now = now;
   inputs.frame_time = now;
   inputs.mouse_far_outside = f.devices.mouse(0).far_outside != 0;
+  inputs.menu_bar_shown = f.desk.strip.shown;
   const input::CursorChange change = input::update_cursor_auto_hide(
       f.desk.cursor, {st.cursor_visible, st.cursor_pending}, f.devices.table(), inputs);
   if (change == input::CursorChange::kNone) return;
@@ -38,6 +39,7 @@ void desktop_after_input(const DesktopFrame& f, std::uint32_t now) {
 }
 
 void desktop_before_compose(const DesktopFrame& f) {
+  update_menu_strip(f);
   display::WindowComposer* composer = f.windows.composer();
   if (composer == nullptr) return;
   // A layer set deleted by scripts leaves its window empty.
@@ -54,8 +56,7 @@ void desktop_before_compose(const DesktopFrame& f) {
 namespace {
 
 constexpr int kMenuWaitMs = 50;
-constexpr int kMenuFontDivisor = 30;  // the font grows with the picture's height
-constexpr int kMenuFontMin = 12;
+constexpr int kLeftButton = 1;  // input table entry
 
 std::optional<commands::MenuKey> menu_key(int virtual_key) {
   using commands::MenuKey;
@@ -80,21 +81,17 @@ std::optional<commands::MenuKey> menu_key(int virtual_key) {
 
 }  // namespace
 
-std::uint32_t track_popup_menu(const commands::MenuSet& set, std::int32_t x, std::int32_t y,
-                               platform::Video& video, display::WindowComposer& composer,
-                               const text::FontList* fonts) {
+std::uint32_t track_popup_menu(const commands::MenuSet& set, int first, std::int32_t x,
+                               std::int32_t y, platform::Video& video,
+                               display::WindowComposer& composer, commands::DesktopServices& desk) {
+  commands::MenuLook fallback(nullptr);
+  commands::MenuLook& look = desk.look ? *desk.look : fallback;
   const image::PixelImage* picture = composer.picture(0);
   const int w = picture != nullptr ? picture->width : 640;
   const int h = picture != nullptr ? picture->height : 480;
-  std::optional<ui::Font> font;
-  if (fonts != nullptr && fonts->size() > 0)
-    font.emplace(*fonts, ui::choose_ui_face(*fonts), std::max(kMenuFontMin, h / kMenuFontDivisor));
-  commands::MenuMetrics metrics;
-  if (font)
-    metrics = commands::menu_metrics(*font);
-  else
-    metrics.text_width = [](std::string_view t) { return static_cast<std::int32_t>(8 * t.size()); };
-  commands::MenuTracker tracker(set, 1, x, y, w, h, metrics);
+  look.metrics(h);
+  ui::Font* font = look.font();
+  commands::MenuTracker tracker(set, first, x, y, w, h, look.metrics(h));
   const display::Point offset = composer.last_offset();
   const display::Size output = composer.last_output();
   auto to_picture = [&](int cx, int cy, std::int32_t& px, std::int32_t& py) {
@@ -111,6 +108,10 @@ std::uint32_t track_popup_menu(const commands::MenuSet& set, std::int32_t x, std
       ui::Canvas canvas(w, h);
       std::copy_n(picture->pixels.begin(), std::min(canvas.pixels().size(), picture->pixels.size()),
                   canvas.pixels().begin());
+      // A menu opened from the bar keeps the bar in view.
+      if (desk.strip.shown)
+        commands::draw_menu_strip(canvas, font, desk.menu_sets[0].menus[0], desk.strip.layout,
+                                  desk.strip.hot);
       commands::draw_menus(canvas, *font, tracker);
       platform::PresentFrame frame;
       frame.pixels = canvas.pixels().data();
@@ -155,17 +156,76 @@ std::uint32_t track_popup_menu(const commands::MenuSet& set, std::int32_t x, std
 
 void desktop_end_of_frame(const DesktopFrame& f) {
   commands::PopupRequest& p = f.desk.popup;
-  if (p.set == 0) return;
+  if (p.set < 0 || static_cast<std::size_t>(p.set) >= f.desk.menu_sets.size()) return;
   const commands::MenuSet& set = f.desk.menu_sets[static_cast<std::size_t>(p.set)];
   std::uint32_t id = 0;
   f.windows.run_on_main_thread([&] {
-    if (f.desk.track_popup) id = f.desk.track_popup(set, p.x, p.y);
+    if (f.desk.track_popup) id = f.desk.track_popup(set, p.first, p.x, p.y);
     if (display::ScreenModes* modes = f.windows.modes()) {
       modes->request_repaint(0);  // the picture without the menu
       modes->video().post_menu_command(static_cast<int>(id));
     }
   });
-  p.set = 0;
+  p.set = -1;
+}
+
+void update_menu_strip(const DesktopFrame& f) {
+  commands::DesktopServices& d = f.desk;
+  commands::MenuStripState& st = d.strip;
+  display::WindowComposer* composer = f.windows.composer();
+  image::ObjectNode* root = composer != nullptr ? composer->screen(0).root : nullptr;
+  image::Layer* layer = root != nullptr ? root->layer : nullptr;
+  const commands::Menu& bar = d.menu_sets[0].menus[0];
+  const bool has_bar = d.bar_window == 0 && !bar.entries.empty() && layer != nullptr &&
+                       layer->width() > 0 && layer->height() > 0 && d.look != nullptr;
+  if (has_bar)
+    st.layout = commands::lay_out_menu_strip(bar, layer->width(), d.look->metrics(layer->height()));
+  const input::MousePosition mouse = f.devices.mouse(0);
+  const bool inside = has_bar && mouse.outside == 0 && mouse.y >= 0 && mouse.y < st.layout.height;
+  if (!inside) {
+    if (st.shown && root != nullptr) commands::refresh_whole(*root);
+    st.shown = false;
+    st.hot = -1;
+    return;
+  }
+  const int hot = commands::menu_strip_item_at(st.layout, mouse.x, mouse.y);
+  if (!st.shown || hot != st.hot) layer->needs_present = 1;
+  st.shown = true;
+  st.hot = hot;
+  if (hot < 0 || f.devices.table().held_frames(kLeftButton) != 1) return;
+  const commands::MenuEntry& e = bar.entries[static_cast<std::size_t>(hot)];
+  if (e.grey || e.separator) return;
+  if (e.submenu >= 0) {
+    const commands::MenuBox& box = st.layout.items[static_cast<std::size_t>(hot)];
+    d.popup = commands::PopupRequest{0, e.submenu, box.x, box.y + box.h};
+    return;
+  }
+  // An entry without a menu is a command of its own.
+  const int id = static_cast<int>(e.id);
+  f.windows.run_on_main_thread([&f, id] {
+    if (display::ScreenModes* modes = f.windows.modes()) modes->video().post_menu_command(id);
+  });
+}
+
+bool paint_menu_strip(commands::DesktopServices& d, const display::WindowComposer& composer,
+                      platform::PresentFrame& frame) {
+  commands::MenuStripState& st = d.strip;
+  const image::PixelImage* picture = composer.picture(0);
+  if (!st.shown || picture == nullptr || picture->width <= 0 || picture->height <= 0 ||
+      d.look == nullptr)
+    return false;
+  const int w = picture->width, h = picture->height;
+  if (!st.picture || st.picture->width() != w || st.picture->height() != h)
+    st.picture = std::make_unique<ui::Canvas>(w, h);
+  ui::Canvas& canvas = *st.picture;
+  std::copy_n(picture->pixels.begin(), std::min(canvas.pixels().size(), picture->pixels.size()),
+              canvas.pixels().begin());
+  d.look->metrics(h);
+  commands::draw_menu_strip(canvas, d.look->font(), d.menu_sets[0].menus[0], st.layout, st.hot);
+  frame.pixels = canvas.pixels().data();
+  frame.width = w;
+  frame.height = h;
+  return true;
 }
 
 }  // namespace mireta

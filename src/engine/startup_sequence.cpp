@@ -468,29 +468,36 @@ bool StartupSequence::start_image_commands() {
 void StartupSequence::start_desktop_commands() {
   game_.desktop_services = std::make_unique<commands::DesktopServices>();
   commands::DesktopServices& desk = *game_.desktop_services;
+  // The services outlive this start-up: they hold the engine's own parts,
+  // never this object.
+  WindowPresenter& windows = windows_;
+  InputPump& input = input_;
+  GameParts& game = game_;
+  Messages& messages = messages_;
+  platform::Video& video = platform_.video();
   desk.composer = windows_.composer();
-  desk.on_main = [this](const std::function<void(display::ScreenModes&)>& work) {
-    windows_.run_on_main_thread([this, &work] {
-      if (display::ScreenModes* modes = windows_.modes()) work(*modes);
+  desk.on_main = [&windows](const std::function<void(display::ScreenModes&)>& work) {
+    windows.run_on_main_thread([&windows, &work] {
+      if (display::ScreenModes* modes = windows.modes()) work(*modes);
     });
   };
-  desk.output_offset = [this](std::int32_t& x, std::int32_t& y) {
-    const display::WindowComposer* composer = windows_.composer();
+  desk.output_offset = [&windows](std::int32_t& x, std::int32_t& y) {
+    const display::WindowComposer* composer = windows.composer();
     const display::Point p = composer != nullptr ? composer->last_offset() : display::Point{};
     x = p.x;
     y = p.y;
   };
   // The mouse in game coordinates, placed in the picture's output.
-  desk.cursor_in_client = [this](std::int32_t& x, std::int32_t& y) {
-    const input::MousePosition mouse = input_.devices().mouse(0);
-    const display::WindowComposer* composer = windows_.composer();
+  desk.cursor_in_client = [&windows, &input, &game](std::int32_t& x, std::int32_t& y) {
+    const input::MousePosition mouse = input.devices().mouse(0);
+    const display::WindowComposer* composer = windows.composer();
     std::int32_t ox = 0, oy = 0;
     x = mouse.x;
     y = mouse.y;
-    if (composer == nullptr || !game_.project_config) return true;
+    if (composer == nullptr || !game.project_config) return true;
     const display::Size out = composer->last_output();
-    const std::int64_t gw = game_.project_config->screen_width;
-    const std::int64_t gh = game_.project_config->screen_height;
+    const std::int64_t gw = game.project_config->screen_width;
+    const std::int64_t gh = game.project_config->screen_height;
     if (out.w > 0 && out.h > 0 && gw > 0 && gh > 0) {
       x = static_cast<std::int32_t>(mouse.x * std::int64_t{out.w} / gw);
       y = static_cast<std::int32_t>(mouse.y * std::int64_t{out.h} / gh);
@@ -502,25 +509,31 @@ void StartupSequence::start_desktop_commands() {
     y += oy;
     return true;
   };
-  desk.mouse_in_picture = [this](std::int32_t& x, std::int32_t& y) {
-    const input::MousePosition mouse = input_.devices().mouse(0);
+  desk.mouse_in_picture = [&input](std::int32_t& x, std::int32_t& y) {
+    const input::MousePosition mouse = input.devices().mouse(0);
     x = mouse.x;
     y = mouse.y;
   };
-  desk.box = [this](const std::string& text) { messages_.message_box("", "%s", text); };
-  if (display::ScreenModes* modes = windows_.modes()) {
+  desk.box = [&messages](const std::string& text) { messages.message_box("", "%s", text); };
+  if (display::ScreenModes* modes = windows.modes()) {
     display::WindowScriptEvents& events = modes->script_events();
-    platform_.video().set_menu_command_handler([&events](int id) {
+    video.set_menu_command_handler([&events](int id) {
       events.menu_command = id & 0xFFFF;
       events.menu_command_new = true;
     });
   }
-  desk.track_popup = [this](const commands::MenuSet& set, std::int32_t x, std::int32_t y) {
-    display::WindowComposer* composer = windows_.composer();
+  desk.look = std::make_unique<commands::MenuLook>(game_.fonts ? &game_.fonts->list() : nullptr);
+  desk.track_popup = [&windows, &video, &game](const commands::MenuSet& set, int first,
+                                               std::int32_t x, std::int32_t y) {
+    display::WindowComposer* composer = windows.composer();
     if (composer == nullptr) return std::uint32_t{0};
-    return track_popup_menu(set, x, y, platform_.video(), *composer,
-                            game_.fonts ? &game_.fonts->list() : nullptr);
+    return track_popup_menu(set, first, x, y, video, *composer, *game.desktop_services);
   };
+  windows.set_overlay([&windows, &game](int index, platform::PresentFrame& frame) {
+    const display::WindowComposer* composer = windows.composer();
+    if (index == 0 && composer != nullptr)
+      paint_menu_strip(*game.desktop_services, *composer, frame);
+  });
   commands::install_desktop_commands(*game_.interpreter, desk);
 }
 
@@ -567,10 +580,10 @@ void StartupSequence::start_system_commands() {
 // sound and there is none.
 bool StartupSequence::start_sound() {
   game_.sound = std::make_unique<SoundOutput>(clock_);
-  const bool started = game_.sound->start(
-      {messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter, platform_,
-       game_.project_config->sound_mode, player_.sound,
-       game_.settings ? game_.settings->movie_backend : 1});
+  const bool started =
+      game_.sound->start({messages_, flags_, *game_.resources, *game_.trees, *game_.interpreter,
+                          platform_, game_.project_config->sound_mode, player_.sound,
+                          game_.settings ? game_.settings->movie_backend : 1});
   if (sound::SoundSystem* system = game_.sound->system())
     log_.line("audio driver " + system->device().driver_name() + ", " +
               std::to_string(system->device().rate()) + " Hz, volume " +
