@@ -105,6 +105,48 @@ TEST_F(MenuCommands, APopUpChoiceReachesScriptsAsItsLowWordOnTheNextPass) {
   }
 }
 
+// The bar of window 0 shows as a strip over the picture's top rows while
+// the mouse is there; a press on an entry opens its menu below it and the
+// choice reaches scripts; a press on an entry without a menu chooses it.
+TEST_F(MenuCommands, AMenuBarEntryPressedInTheStripReachesScripts) {
+  using Kind = platform::InputEvent::Kind;
+  const platform::InputEvent at_top{Kind::kMotion, 0, false, 2, 2, 0},
+      press{Kind::kButton, 1, true, 0, 0, 0}, release{Kind::kButton, 1, false, 0, 0, 0},
+      below{Kind::kMotion, 0, false, 2, 200, 0};
+  const std::string script =
+      "MENU_ITEM_SET \"bar/\" text=\"Bar\" order=1\n"
+      "MENU_ITEM_SET \"bar/game/\" text=\"&Game\" order=1\n"
+      "MENU_ITEM_SET \"bar/game/restart\" text=\"&Restart\" order=1 id=11\n"
+      "MENU_ITEM_SET \"bar/game/quit\" text=\"&Quit\" order=2 id=12\n"
+      "MENU_ITEM_SET \"bar/help\" text=\"&Help\" order=2 id=21\n"
+      "LAYER_SET \"w/\" width=320 height=240 order=1\n"
+      "WINDOW_SET window=0 layer_set=\"w/\" menu=\"bar/\"\n"
+      "WAIT 12\nn[0] = $132";
+  const platform::ModalInput down{platform::ModalInput::Kind::kKey, 0x28},
+      enter{platform::ModalInput::Kind::kKey, 0x0D};
+  bool shown_at_end = true;
+  desk->input = {at_top, at_top, at_top, press, release, below, below};
+  desk->modal = {down, down, enter};
+  Result r = run_lines(script, 20, [&](Engine& e) { shown_at_end = services(e)->strip.shown; });
+  EXPECT_EQ(r.message(), 0u);
+  EXPECT_EQ(r.n(0), 12);       // "Quit" from the menu under "Game"
+  EXPECT_FALSE(shown_at_end);  // the mouse left the strip
+
+  desk = std::make_shared<RecordingVideo::Shared>();
+  desk->input = {at_top, at_top, at_top};
+  std::int32_t help_x = -1;
+  r = run_lines(script, 20, [&](Engine& e) {
+    const commands::MenuStripState& strip = services(e)->strip;
+    if (strip.shown && strip.layout.items.size() == 2) help_x = strip.layout.items[1].x;
+  });
+  ASSERT_GT(help_x, 0);
+  desk = std::make_shared<RecordingVideo::Shared>();
+  const platform::InputEvent on_help{Kind::kMotion, 0, false, help_x + 1, 2, 0};
+  desk->input = {on_help, on_help, on_help, press, release};
+  r = run_lines(script, 20);
+  EXPECT_EQ(r.n(0), 21);
+}
+
 TEST_F(MenuCommands, TheCursorCommandWarpsShapesAndMakesCursorsFromLayers) {
   add_file("c32.png", solid_png(32, 32, 0xFF0000FF));
   Result r = run_lines(

@@ -23,6 +23,7 @@ class RecordingVideo final : public platform::Video {
     int frame_x = 0, frame_y = 0;  // where window_position says the frame is
     std::vector<int> menu_queue;
     std::vector<platform::ModalInput> modal;  // fed to an open menu, then close
+    std::vector<platform::InputEvent> input;  // one per pass over the events
     int menus_tracked = 0;
     platform::MenuCommandHandler menu_handler;
     bool contains(const std::string& call) {
@@ -47,7 +48,26 @@ class RecordingVideo final : public platform::Video {
     }
     if (s_->menu_handler)
       for (int id : ids) s_->menu_handler(id);
+    std::vector<platform::InputEvent> next;
+    {
+      std::lock_guard lock(s_->mutex);
+      if (!s_->input.empty()) {
+        next.push_back(s_->input.front());
+        s_->input.erase(s_->input.begin());
+      }
+    }
+    if (input_handler_)
+      for (const platform::InputEvent& e : next) input_handler_(e);
     return !closing_;
+  }
+  void set_input_handler(platform::InputHandler handler) override {
+    input_handler_ = std::move(handler);
+  }
+  // The main window shows the 320 x 240 game unscaled.
+  bool view_size(int index, int& w, int& h) override {
+    w = 320;
+    h = 240;
+    return index == 0;
   }
   void post_close_request(int window) override {
     if (window == 0) closing_ = true;
@@ -136,6 +156,7 @@ class RecordingVideo final : public platform::Video {
     s_->calls.push_back(std::move(call));
   }
   std::shared_ptr<Shared> s_;
+  platform::InputHandler input_handler_;
   std::atomic<bool> closing_{false};
 };
 
