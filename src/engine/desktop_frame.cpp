@@ -18,12 +18,38 @@
 
 namespace mireta {
 
+namespace {
+
+constexpr int kLeftButton = 1;  // input table entry
+
+// A left press on a window's drag layer over a pixel that is not black
+// moves that window with the mouse until the button is released.
+void start_layer_drag(const DesktopFrame& f) {
+  if (f.devices.table().held_frames(kLeftButton) != 1) return;
+  for (int i = 0; i < display::kWindowCount; ++i) {
+    const input::MousePosition mouse = f.devices.mouse(i);
+    if (mouse.outside != 0) continue;
+    if (i == 0 && f.desk.strip.shown && mouse.y < f.desk.strip.layout.height) continue;
+    commands::test_drag_press(f.in, f.desk, i, mouse.x, mouse.y);
+    break;
+  }
+  const int window = f.desk.drag_request - 1;
+  f.desk.drag_request = 0;
+  if (window < 0) return;
+  f.windows.run_on_main_thread([&f, window] {
+    if (display::ScreenModes* modes = f.windows.modes()) modes->video().drag_window(window);
+  });
+}
+
+}  // namespace
+
 void desktop_after_input(const DesktopFrame& f, std::uint32_t now) {
   vm::EngineSettings& st = f.in.settings();
   if (display::ScreenModes* modes = f.windows.modes()) {
     display::WindowScriptEvents& events = modes->script_events();
     if (events.menu_command_new.exchange(false)) st.menu_command_id = events.menu_command.load();
   }
+  start_layer_drag(f);
   input::AutoHideInputs inputs;
   inputs.now = now;
   inputs.frame_time = now;
@@ -56,7 +82,6 @@ void desktop_before_compose(const DesktopFrame& f) {
 namespace {
 
 constexpr int kMenuWaitMs = 50;
-constexpr int kLeftButton = 1;  // input table entry
 
 std::optional<commands::MenuKey> menu_key(int virtual_key) {
   using commands::MenuKey;

@@ -279,6 +279,23 @@ class SdlVideo final : public Video {
     if (SDL_GetWindowBordersSize(w, &top, &left, nullptr, nullptr) != 0) top = left = 0;
     SDL_SetWindowPosition(w, x + left, y + top);
   }
+  // The window follows the mouse by the distance it moved on the desktop;
+  // SDL's hit-test dragging would swallow the press the scripts see.
+  void drag_window(int index) override {
+    SDL_Window* w = handle(index);
+    if (w == nullptr) return;
+    int mx = 0, my = 0, wx = 0, wy = 0;
+    if ((SDL_GetGlobalMouseState(&mx, &my) & SDL_BUTTON_LMASK) == 0) return;
+    SDL_GetWindowPosition(w, &wx, &wy);
+    constexpr Uint32 kStepMs = 10;
+    for (;;) {
+      SDL_PumpEvents();
+      int x = 0, y = 0;
+      if ((SDL_GetGlobalMouseState(&x, &y) & SDL_BUTTON_LMASK) == 0) break;
+      if (x != mx || y != my) SDL_SetWindowPosition(w, wx + x - mx, wy + y - my);
+      SDL_Delay(kStepMs);
+    }
+  }
   // SDL can only raise a window: "bottom" is left to the desktop, "behind
   // the main window" raises this window and then the main window.
   void set_stacking(int index, Stacking stacking) override {

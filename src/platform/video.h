@@ -204,6 +204,9 @@ class Video {
   // The top-left corner of the window's frame on the desktop.
   virtual bool window_position(int /*index*/, int& /*x*/, int& /*y*/) { return false; }
   virtual void move_window(int /*index*/, int /*x*/, int /*y*/) {}
+  // Main thread, after a press on the window's drag layer: moves the window
+  // with the mouse until the left button is released.
+  virtual void drag_window(int /*index*/) {}
   virtual void set_stacking(int /*index*/, Stacking /*stacking*/) {}
   // Gives the window the keyboard focus and brings it forward.
   virtual void activate_window(int /*index*/) {}

@@ -105,6 +105,7 @@ class RecordingVideo final : public platform::Video {
   void move_window(int index, int x, int y) override {
     note("move " + std::to_string(index) + " " + std::to_string(x) + "," + std::to_string(y));
   }
+  void drag_window(int index) override { note("drag " + std::to_string(index)); }
   void set_stacking(int index, platform::Stacking stacking) override {
     static const char* const kNames[] = {"topmost", "not-topmost", "top", "bottom", "behind-main"};
     note("stack " + std::to_string(index) + " " + kNames[static_cast<int>(stacking)]);

@@ -182,5 +182,36 @@ TEST_F(WindowCommands, AnEmptyLayerSetIsRefusedAndADeletedDragLayerIsForgotten) 
   EXPECT_TRUE(cleared);
 }
 
+// A left press over the drag layer moves the window unless the pixel under
+// it is pure black; a press elsewhere moves nothing.
+TEST_F(WindowCommands, APressOnTheDragLayerMovesTheWindowOnlyOverAPixelThatIsNotBlack) {
+  using Kind = platform::InputEvent::Kind;
+  add_file("white.png", solid_png(40, 40, 0xFFFFFFFF));
+  add_file("black.png", solid_png(40, 40, 0x000000FF));
+  struct Case {
+    const char* file;
+    int x, y;
+    bool dragged;
+  };
+  const Case cases[] = {{"white", 11, 12, true},
+                        {"white", 9, 12, false},
+                        {"white", 11, 50, false},
+                        {"black", 11, 12, false}};
+  for (const Case& c : cases) {
+    desk = std::make_shared<RecordingVideo::Shared>();
+    const platform::InputEvent at{Kind::kMotion, 0, false, c.x, c.y, 0};
+    desk->input = {
+        at, at, at, {Kind::kButton, 1, true, 0, 0, 0}, {Kind::kButton, 1, false, 0, 0, 0}};
+    Result r = run_lines(std::string("LAYER_SET \"w/\" width=320 height=240 order=1\n"
+                                     "LAYER_SET \"w/d\" file=\"") +
+                             c.file +
+                             "\" order=1 x=10 y=10\n"
+                             "WINDOW_SET window=0 layer_set=\"w/\" drag=\"w/d\"\nWAIT 10",
+                         16);
+    EXPECT_EQ(r.message(), 0u) << c.file << " " << c.x;
+    EXPECT_EQ(desk->contains("drag 0"), c.dragged) << c.file << " " << c.x;
+  }
+}
+
 }  // namespace
 }  // namespace mireta::testing
