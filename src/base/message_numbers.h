@@ -64,6 +64,7 @@ inline constexpr std::uint32_t kMaskSizeMismatch = 100310;  // child and mask, n
 // Object trees and layers.
 inline constexpr std::uint32_t kNoSuchGroup = 100230;             // path element
 inline constexpr std::uint32_t kNoOrderKey = 100240;              // command
+inline constexpr std::uint32_t kMenuItemWithoutText = 100260;     // command, path
 inline constexpr std::uint32_t kMalformedPath = 100242;           // working path
 inline constexpr std::uint32_t kResizeWithoutSize = 100243;       // command
 inline constexpr std::uint32_t kResizeWithoutFile = 100244;       // command
@@ -88,6 +89,11 @@ inline constexpr std::uint32_t kArgumentNotColourOrNone = 101020;
 inline constexpr std::uint32_t kArgumentNotColour = 101030;
 inline constexpr std::uint32_t kArgumentAboveMaximum = 101210;  // maximum
 inline constexpr std::uint32_t kArgumentNegative = 101220;
+
+// Windows.
+inline constexpr std::uint32_t kWindowValueRefused = 101310;    // command, keyword, value
+inline constexpr std::uint32_t kWindowNeedsTitle = 101320;      // command
+inline constexpr std::uint32_t kMainWindowCannotHide = 101330;  // command, keyword, value
 inline constexpr std::uint32_t kEmptyCommandSlot = 900050;
 
 // Variables and expressions.

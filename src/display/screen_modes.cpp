@@ -144,6 +144,7 @@ void ScreenModes::on_resized(int index, Size client) {
 
 void ScreenModes::request_size_reset() {
   events_.menu_command = kSizeResetCommand;
+  events_.menu_command_new = true;
   if (settings_.gpu_active && settings_.change_resolution) gpu_reset_ = true;
 }
 

@@ -42,6 +42,7 @@ struct WindowScriptEvents {
   std::atomic<int> maximise_request{0};
   std::atomic<int> close_request{0};
   std::atomic<int> menu_command{0};
+  std::atomic<bool> menu_command_new{false};  // a command came since scripts last looked
 };
 
 inline constexpr int kSizeResetCommand = 30001;
@@ -106,11 +107,14 @@ class ScreenModes {
 
   WindowState& window(int index) { return windows_[slot(index)]; }
   WindowScriptEvents& script_events() { return events_; }
+  platform::Video& video() { return video_; }
   bool full_screen() const { return full_screen_; }
   bool maximised() const { return maximised_; }
   Size view() const { return view_; }
   Size output() const { return output_; }
   Size desktop() const { return desktop_; }
+  // The monitor the main window was last found on (0 until known).
+  int display_index() const { return display_index_ < 0 ? 0 : display_index_; }
 
  private:
   static std::size_t slot(int index) { return static_cast<std::size_t>(index & 3); }

@@ -142,6 +142,7 @@ bool Engine::run_frame() {
   if (flags_.frames_held) return false;
   if (flags_.quit) return true;
   update_input();
+  if (game_.desktop_services) desktop_after_input(desktop_frame(), clock_.now_ms());
   // A full-desktop redraw has no counterpart on Linux desktops: only the
   // request count is kept.
   if (flags_.pending_desktop_redraws > 0) --flags_.pending_desktop_redraws;
@@ -159,9 +160,15 @@ bool Engine::run_frame() {
   }
   if (game_.interpreter)
     clock_.set_frame_rate(static_cast<std::uint32_t>(game_.interpreter->settings().frame_rate));
+  if (game_.desktop_services) desktop_before_compose(desktop_frame());
   if (!windows_.compose()) return true;
   windows_.pace_frame(game_.interpreter.get(), game_.trees.get());
+  if (game_.desktop_services) desktop_end_of_frame(desktop_frame());
   return flags_.quit != 0;
+}
+
+DesktopFrame Engine::desktop_frame() {
+  return {*game_.desktop_services, *game_.interpreter, *game_.trees, input_.devices(), windows_};
 }
 
 ThreadState Engine::frame_thread_state() const {

@@ -13,6 +13,7 @@
 
 #include "base/messages.h"
 #include "engine/command_line_table.h"
+#include "engine/desktop_frame.h"
 #include "engine/dialog_boxes.h"
 #include "engine/engine_clock.h"
 #include "engine/engine_options.h"
@@ -82,6 +83,8 @@ class Engine {
  private:
   void main_loop();
   void update_input();
+  // The desktop's share of the frame (only with the script system running).
+  DesktopFrame desktop_frame();
   // The scripts' pause while the main window is inactive; the sound
   // channels follow the window and the pause.
   void check_inactive_pause();

@@ -1,5 +1,6 @@
 #include "engine/game_parts.h"
 
+#include "commands/desktop_commands.h"
 #include "commands/image_commands.h"
 #include "commands/message_commands.h"
 #include "commands/save_commands.h"

@@ -27,6 +27,7 @@ struct PixelRoutines;
 namespace commands {
 struct ImageCommandServices;
 struct SaveServices;
+struct DesktopServices;
 class MessageServices;
 struct SystemServices;
 }  // namespace commands
@@ -77,6 +78,8 @@ struct GameParts {
   std::unique_ptr<commands::SystemServices> system_services;
   // The message window and its display.
   std::unique_ptr<commands::MessageServices> message_services;
+  // The windows, menus, cursor and tray as scripts set them.
+  std::unique_ptr<commands::DesktopServices> desktop_services;
   // The output device, the sound channels and their thread.
   std::unique_ptr<SoundOutput> sound;
   std::unique_ptr<vm::Interpreter> interpreter;

@@ -8,11 +8,14 @@
 #include "base/command_slots.h"
 #include "base/message_numbers.h"
 #include "base/startup_texts.h"
+#include "commands/desktop_commands.h"
 #include "commands/image_commands.h"
 #include "commands/message_commands.h"
 #include "commands/save_commands.h"
 #include "commands/system_commands.h"
+#include "display/screen_modes.h"
 #include "display/window_composer.h"
+#include "engine/desktop_frame.h"
 #include "engine/game_executable.h"
 #include "engine/os_code.h"
 #include "engine/screen_size.h"
@@ -456,8 +459,83 @@ bool StartupSequence::start_image_commands() {
     return false;
   }
   commands::install_message_commands(*game_.interpreter, *game_.message_services);
+  start_desktop_commands();
   start_system_commands();
   return true;
+}
+
+// The window, menu, cursor and tray commands; their window changes run on
+// the main thread.
+void StartupSequence::start_desktop_commands() {
+  game_.desktop_services = std::make_unique<commands::DesktopServices>();
+  commands::DesktopServices& desk = *game_.desktop_services;
+  // The services outlive this start-up: they hold the engine's own parts,
+  // never this object.
+  WindowPresenter& windows = windows_;
+  InputPump& input = input_;
+  GameParts& game = game_;
+  Messages& messages = messages_;
+  platform::Video& video = platform_.video();
+  desk.composer = windows_.composer();
+  desk.on_main = [&windows](const std::function<void(display::ScreenModes&)>& work) {
+    windows.run_on_main_thread([&windows, &work] {
+      if (display::ScreenModes* modes = windows.modes()) work(*modes);
+    });
+  };
+  desk.output_offset = [&windows](std::int32_t& x, std::int32_t& y) {
+    const display::WindowComposer* composer = windows.composer();
+    const display::Point p = composer != nullptr ? composer->last_offset() : display::Point{};
+    x = p.x;
+    y = p.y;
+  };
+  // The mouse in game coordinates, placed in the picture's output.
+  desk.cursor_in_client = [&windows, &input, &game](std::int32_t& x, std::int32_t& y) {
+    const input::MousePosition mouse = input.devices().mouse(0);
+    const display::WindowComposer* composer = windows.composer();
+    std::int32_t ox = 0, oy = 0;
+    x = mouse.x;
+    y = mouse.y;
+    if (composer == nullptr || !game.project_config) return true;
+    const display::Size out = composer->last_output();
+    const std::int64_t gw = game.project_config->screen_width;
+    const std::int64_t gh = game.project_config->screen_height;
+    if (out.w > 0 && out.h > 0 && gw > 0 && gh > 0) {
+      x = static_cast<std::int32_t>(mouse.x * std::int64_t{out.w} / gw);
+      y = static_cast<std::int32_t>(mouse.y * std::int64_t{out.h} / gh);
+    }
+    const display::Point p = composer->last_offset();
+    ox = p.x;
+    oy = p.y;
+    x += ox;
+    y += oy;
+    return true;
+  };
+  desk.mouse_in_picture = [&input](std::int32_t& x, std::int32_t& y) {
+    const input::MousePosition mouse = input.devices().mouse(0);
+    x = mouse.x;
+    y = mouse.y;
+  };
+  desk.box = [&messages](const std::string& text) { messages.message_box("", "%s", text); };
+  if (display::ScreenModes* modes = windows.modes()) {
+    display::WindowScriptEvents& events = modes->script_events();
+    video.set_menu_command_handler([&events](int id) {
+      events.menu_command = id & 0xFFFF;
+      events.menu_command_new = true;
+    });
+  }
+  desk.look = std::make_unique<commands::MenuLook>(game_.fonts ? &game_.fonts->list() : nullptr);
+  desk.track_popup = [&windows, &video, &game](const commands::MenuSet& set, int first,
+                                               std::int32_t x, std::int32_t y) {
+    display::WindowComposer* composer = windows.composer();
+    if (composer == nullptr) return std::uint32_t{0};
+    return track_popup_menu(set, first, x, y, video, *composer, *game.desktop_services);
+  };
+  windows.set_overlay([&windows, &game](int index, platform::PresentFrame& frame) {
+    const display::WindowComposer* composer = windows.composer();
+    if (index == 0 && composer != nullptr)
+      paint_menu_strip(*game.desktop_services, *composer, frame);
+  });
+  commands::install_desktop_commands(*game_.interpreter, desk);
 }
 
 // The clipboard, file, dialog and registry commands. Script-named files

@@ -79,6 +79,7 @@ class StartupSequence {
   bool start_script_system();
   bool start_interpreter();
   bool start_image_commands();
+  void start_desktop_commands();
   void start_system_commands();
   bool start_sound();
   void fill_system_facts();

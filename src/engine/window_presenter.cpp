@@ -272,8 +272,9 @@ void WindowPresenter::present_windows(vm::Interpreter* interpreter) {
     state.repaint[static_cast<std::size_t>(i)] = windows_->modes->take_repaint(i);
   const bool movie = present_movie(state);
   for (int i = movie ? 1 : 0; i < display::kWindowCount; ++i) {
-    const auto frame = composer_->frame_for(i, state);
+    auto frame = composer_->frame_for(i, state);
     if (!frame) continue;
+    if (overlay_ && frame->pixels != nullptr) overlay_(i, *frame);
     // SDL's video calls stay on the main thread.
     if (flags_.frame_thread)
       windows_->mailbox.publish(i, *frame);

@@ -61,6 +61,11 @@ class WindowPresenter {
   void start_display(const persist::UserSettings* settings, unsigned processor_count,
                      const image::PixelRoutines* routines, image::ObjectTrees* trees);
 
+  // Start-up: drawn over a window's frame before it is presented (the
+  // thread that runs frames).
+  void set_overlay(std::function<void(int, platform::PresentFrame&)> overlay) {
+    overlay_ = std::move(overlay);
+  }
   // Start-up: the movie laid over window 0's picture while it plays.
   void attach_movie(sound::Movie* movie) { movie_ = movie; }
 
@@ -119,6 +124,7 @@ class WindowPresenter {
   std::unique_ptr<EngineWindows> windows_;  // main-thread window state and hand-over
   display::FramePacing pacing_{0};
   sound::Movie* movie_ = nullptr;  // the thread that runs frames
+  std::function<void(int, platform::PresentFrame&)> overlay_;
   bool movie_was_shown_ = false;
   std::uint8_t skip_next_draw_ = 0;
 };

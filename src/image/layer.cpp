@@ -25,6 +25,7 @@ void clear_links_to(ObjectNode& node, LayerLinks& links) {
   }
   if (links.message_target == &node) links.message_target = nullptr;
   if (links.capture_layer == &node) links.capture_layer = nullptr;
+  if (links.drag_layer == &node) links.drag_layer = nullptr;
   if (layer == nullptr) return;
   // Another node sharing the layer may still be a root or the message target.
   layer->is_window_root = window_root_elsewhere(links, layer) ? 1 : 0;

@@ -82,6 +82,7 @@ struct LayerLinks {
   std::array<ObjectNode*, 4> window_roots{};  // the layer set each window shows
   ObjectNode* message_target = nullptr;       // message-text layer
   ObjectNode* capture_layer = nullptr;        // GPU capture designation
+  ObjectNode* drag_layer = nullptr;           // windows are moved by dragging it
 };
 
 // Calls out of the layer code; any may be left empty.

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/audio_device.h"
 #include "platform/clipboard.h"
@@ -48,6 +50,7 @@ class HeadlessVideo final : public Video {
  public:
   DesktopMode desktop_mode() override { return mode; }
   bool pump_events() override {
+    deliver_menu_commands();
     if (close_requested) running = false;
     return running;
   }
@@ -56,6 +59,14 @@ class HeadlessVideo final : public Video {
     if (window == 0) close_requested = true;
   }
   void raise_main_window() override { ++raise_count; }
+  // Chosen menu commands reach the handler on the next pass over the events.
+  void post_menu_command(int id) override {
+    std::lock_guard lock(menu_mutex);
+    menu_queue.push_back(id);
+  }
+  void set_menu_command_handler(MenuCommandHandler handler) override {
+    menu_handler = std::move(handler);
+  }
   void set_cursor_visible(bool visible) override { cursor_visible = visible; }
   // No box can be shown without a desktop; tests answer through the hook.
   std::optional<bool> ask_yes_no(const std::string& caption, const std::string& text) override {
@@ -68,6 +79,20 @@ class HeadlessVideo final : public Video {
   std::atomic<bool> close_requested{false};
   std::atomic<int> raise_count{0};
   bool cursor_visible = true;
+  std::mutex menu_mutex;
+  std::vector<int> menu_queue;
+  MenuCommandHandler menu_handler;
+
+ private:
+  void deliver_menu_commands() {
+    std::vector<int> ids;
+    {
+      std::lock_guard lock(menu_mutex);
+      ids.swap(menu_queue);
+    }
+    if (menu_handler)
+      for (int id : ids) menu_handler(id);
+  }
 };
 
 class HeadlessPlatform final : public Platform {

@@ -117,7 +117,10 @@ class SdlMessageSink final : public MessageSink {
 
 class SdlVideo final : public Video {
  public:
-  SdlVideo() : close_event_(SDL_RegisterEvents(1)), joysticks_(make_sdl_joysticks()) {}
+  SdlVideo()
+      : close_event_(SDL_RegisterEvents(1)),
+        menu_event_(SDL_RegisterEvents(1)),
+        joysticks_(make_sdl_joysticks()) {}
 
   std::string driver_name() override {
     const char* name = SDL_GetCurrentVideoDriver();
@@ -149,6 +152,8 @@ class SdlVideo final : public Video {
           continue;
         } else if (close_event_ != kNoEvent && event.type == close_event_) {
           pushed = handle_close(event.user.code) || pushed;
+        } else if (menu_event_ != kNoEvent && event.type == menu_event_) {
+          if (menu_commands_) menu_commands_(event.user.code);
         }
       }
     }
@@ -238,7 +243,205 @@ class SdlVideo final : public Video {
   }
   Joysticks* joysticks() override { return joysticks_.get(); }
 
+  void set_title(int index, const std::string& title) override {
+    if (SDL_Window* w = handle(index)) SDL_SetWindowTitle(w, title.c_str());
+  }
+  void show_window(int index, bool shown) override {
+    if (SDL_Window* w = handle(index)) shown ? SDL_ShowWindow(w) : SDL_HideWindow(w);
+  }
+  void minimise_window(int index) override {
+    if (SDL_Window* w = handle(index)) SDL_MinimizeWindow(w);
+  }
+  void maximise_window(int index) override {
+    if (SDL_Window* w = handle(index)) SDL_MaximizeWindow(w);
+  }
+  bool window_minimised(int index) override {
+    SDL_Window* w = handle(index);
+    return w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+  // SDL places the client area; the frame's corner lies its border above
+  // and to the left (0 where the desktop does not say).
+  bool window_position(int index, int& x, int& y) override {
+    SDL_Window* w = handle(index);
+    if (w == nullptr) return false;
+    SDL_GetWindowPosition(w, &x, &y);
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, nullptr, nullptr) == 0) {
+      x -= left;
+      y -= top;
+    }
+    return true;
+  }
+  void move_window(int index, int x, int y) override {
+    SDL_Window* w = handle(index);
+    if (w == nullptr) return;
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    SDL_SetWindowPosition(w, x + left, y + top);
+  }
+  // The window follows the mouse by the distance it moved on the desktop;
+  // SDL's hit-test dragging would swallow the press the scripts see.
+  void drag_window(int index) override {
+    SDL_Window* w = handle(index);
+    if (w == nullptr) return;
+    int mx = 0, my = 0, wx = 0, wy = 0;
+    if ((SDL_GetGlobalMouseState(&mx, &my) & SDL_BUTTON_LMASK) == 0) return;
+    SDL_GetWindowPosition(w, &wx, &wy);
+    constexpr Uint32 kStepMs = 10;
+    for (;;) {
+      SDL_PumpEvents();
+      int x = 0, y = 0;
+      if ((SDL_GetGlobalMouseState(&x, &y) & SDL_BUTTON_LMASK) == 0) break;
+      if (x != mx || y != my) SDL_SetWindowPosition(w, wx + x - mx, wy + y - my);
+      SDL_Delay(kStepMs);
+    }
+  }
+  // SDL can only raise a window: "bottom" is left to the desktop, "behind
+  // the main window" raises this window and then the main window.
+  void set_stacking(int index, Stacking stacking) override {
+    SDL_Window* w = handle(index);
+    if (w == nullptr) return;
+    switch (stacking) {
+      case Stacking::kTopmost:
+        SDL_SetWindowAlwaysOnTop(w, SDL_TRUE);
+        break;
+      case Stacking::kNotTopmost:
+        SDL_SetWindowAlwaysOnTop(w, SDL_FALSE);
+        break;
+      case Stacking::kTop:
+        SDL_RaiseWindow(w);
+        break;
+      case Stacking::kBottom:
+        break;
+      case Stacking::kBehindMain:
+        SDL_RaiseWindow(w);
+        if (SDL_Window* main = handle(0); main != nullptr && main != w) SDL_RaiseWindow(main);
+        break;
+    }
+  }
+  void activate_window(int index) override {
+    if (SDL_Window* w = handle(index)) SDL_RaiseWindow(w);
+  }
+  bool flash_window(int index) override {
+    SDL_Window* w = handle(index);
+    return w != nullptr && SDL_FlashWindow(w, SDL_FLASH_BRIEFLY) == 0;
+  }
+  void set_cursor_shape(CursorShape shape) override {
+    SDL_Cursor* cursor = SDL_CreateSystemCursor(system_cursor(shape));
+    if (cursor == nullptr) return;
+    SDL_SetCursor(cursor);
+    free_cursors();
+    cursor_ = cursor;
+  }
+  // The layer's bytes B,G,R,A are SDL's ARGB8888 on a little-endian machine.
+  bool set_picture_cursor(const std::uint8_t* bgra, int w, int h, int hot_x, int hot_y) override {
+    if (bgra == nullptr || w <= 0 || h <= 0) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(bgra), w, h,
+                                                              32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return false;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hot_x, hot_y);
+    SDL_FreeSurface(surface);
+    if (cursor == nullptr) return false;
+    SDL_SetCursor(cursor);
+    free_cursors();
+    cursor_ = cursor;
+    return true;
+  }
+  void warp_in_window(int index, int x, int y) override {
+    if (SDL_Window* w = handle(index)) SDL_WarpMouseInWindow(w, x, y);
+  }
+  bool next_modal_input(ModalInput& out, int timeout_ms) override {
+    using Kind = ModalInput::Kind;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout_ms) == 0) return false;
+    const SdlWindow* main = windows_.at(0);
+    const std::uint32_t main_id = main != nullptr ? main->id() : 0;
+    switch (e.type) {
+      case SDL_QUIT:
+        SDL_PushEvent(&e);  // the main loop still closes the program
+        out = {Kind::kClose};
+        return true;
+      case SDL_KEYDOWN:
+        out = {Kind::kKey, virtual_key(e.key.keysym)};
+        return true;
+      case SDL_MOUSEMOTION:
+        if (e.motion.windowID != main_id) return false;
+        out = {Kind::kMove, 0, windows_.to_pixels_x(main_id, e.motion.x),
+               windows_.to_pixels_y(main_id, e.motion.y)};
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.windowID != main_id) {
+          if (e.type == SDL_MOUSEBUTTONDOWN) out = {Kind::kClose};
+          return e.type == SDL_MOUSEBUTTONDOWN;
+        }
+        out = {e.type == SDL_MOUSEBUTTONDOWN ? Kind::kPress : Kind::kRelease, 0,
+               windows_.to_pixels_x(main_id, e.button.x),
+               windows_.to_pixels_y(main_id, e.button.y)};
+        return true;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          SDL_PushEvent(&e);
+          out = {Kind::kClose};
+          return true;
+        }
+        windows_.handle(e);
+        return false;
+      default:
+        return false;
+    }
+  }
+  void post_menu_command(int id) override {
+    if (menu_event_ == kNoEvent) return;
+    SDL_Event event{};
+    event.type = menu_event_;
+    event.user.code = id;
+    SDL_PushEvent(&event);
+  }
+  void set_menu_command_handler(MenuCommandHandler handler) override {
+    menu_commands_ = std::move(handler);
+  }
+
  private:
+  SDL_Window* handle(int index) const {
+    const SdlWindow* w = windows_.at(index);
+    return w != nullptr ? w->handle() : nullptr;
+  }
+  static SDL_SystemCursor system_cursor(CursorShape shape) {
+    switch (shape) {
+      case CursorShape::kIBeam:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+      case CursorShape::kWait:
+        return SDL_SYSTEM_CURSOR_WAIT;
+      case CursorShape::kCrosshair:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+      case CursorShape::kSizeNwse:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+      case CursorShape::kSizeNesw:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+      case CursorShape::kSizeWe:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+      case CursorShape::kSizeNs:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+      case CursorShape::kSizeAll:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+      case CursorShape::kNo:
+        return SDL_SYSTEM_CURSOR_NO;
+      case CursorShape::kHand:
+        return SDL_SYSTEM_CURSOR_HAND;
+      case CursorShape::kWaitArrow:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+      default:  // the up arrow and the help cursor have no SDL shape
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+  }
+  // The cursor shown before the new one; SDL keeps showing the new one.
+  void free_cursors() {
+    if (cursor_ != nullptr && cursor_ != SDL_GetCursor()) SDL_FreeCursor(cursor_);
+    cursor_ = nullptr;
+  }
+
   static constexpr std::uint32_t kNoEvent = static_cast<std::uint32_t>(-1);
 
   // There are no windows yet: closing the main window ends the program at
@@ -343,6 +546,9 @@ class SdlVideo final : public Video {
   }
 
   std::uint32_t close_event_;
+  std::uint32_t menu_event_;
+  MenuCommandHandler menu_commands_;
+  SDL_Cursor* cursor_ = nullptr;  // made by us and shown
   bool running_ = true;
   SdlWindows windows_;
   bool window_events_ = false;    // the window code decides what closing means

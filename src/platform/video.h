@@ -102,6 +102,46 @@ struct DroppedPath {
 };
 using DropHandler = std::function<void(std::vector<DroppedPath>)>;
 
+// One rectangle of a window's shape, in window coordinates (frame included),
+// right and bottom exclusive.
+struct ShapeRect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const ShapeRect&) const = default;
+};
+
+// The desktop's own cursor shapes; shapes a desktop lacks show the arrow.
+enum class CursorShape : std::uint8_t {
+  kArrow,
+  kIBeam,
+  kWait,
+  kCrosshair,
+  kUpArrow,
+  kSizeNwse,
+  kSizeNesw,
+  kSizeWe,
+  kSizeNs,
+  kSizeAll,
+  kNo,
+  kHand,
+  kWaitArrow,
+  kHelp,
+};
+
+// Where a window stands among the desktop's windows.
+enum class Stacking : std::uint8_t { kTopmost, kNotTopmost, kTop, kBottom, kBehindMain };
+
+// A menu command chosen on the main thread, handed back through the event
+// queue so that scripts see it on their next pass.
+using MenuCommandHandler = std::function<void(int id)>;
+
+// A key or mouse event of the main window while a menu is open there.
+struct ModalInput {
+  enum class Kind : std::uint8_t { kKey, kMove, kPress, kRelease, kClose };
+  Kind kind = Kind::kClose;
+  int code = 0;      // keys: virtual-key number
+  int x = 0, y = 0;  // client position in pixels
+};
+
 // Answers a Yes/No question (caption, text; UTF-8); nullopt when no box
 // could be shown.
 using QuestionHandler = std::function<std::optional<bool>(const std::string&, const std::string&)>;
@@ -154,6 +194,48 @@ class Video {
   virtual void warp_mouse(int /*x*/, int /*y*/) {}
   // Whether the desktop's screen saver may start while the program runs.
   virtual void set_screen_saver_allowed(bool /*allowed*/) {}
+  // Script control of a window. What the desktop cannot do is left undone;
+  // the callers keep the value they asked for.
+  virtual void set_title(int /*index*/, const std::string& /*title_utf8*/) {}
+  virtual void show_window(int /*index*/, bool /*shown*/) {}
+  virtual void minimise_window(int /*index*/) {}
+  virtual void maximise_window(int /*index*/) {}
+  virtual bool window_minimised(int /*index*/) { return false; }
+  // The top-left corner of the window's frame on the desktop.
+  virtual bool window_position(int /*index*/, int& /*x*/, int& /*y*/) { return false; }
+  virtual void move_window(int /*index*/, int /*x*/, int /*y*/) {}
+  // Main thread, after a press on the window's drag layer: moves the window
+  // with the mouse until the left button is released.
+  virtual void drag_window(int /*index*/) {}
+  virtual void set_stacking(int /*index*/, Stacking /*stacking*/) {}
+  // Gives the window the keyboard focus and brings it forward.
+  virtual void activate_window(int /*index*/) {}
+  // Draws the user's eye to the window; false when the desktop cannot.
+  virtual bool flash_window(int /*index*/) { return false; }
+  // Cuts the window to the rectangles; false when the desktop cannot.
+  virtual bool apply_window_region(int /*index*/, const std::vector<ShapeRect>& /*rects*/) {
+    return false;
+  }
+  virtual void set_cursor_shape(CursorShape /*shape*/) {}
+  // A cursor from B,G,R,A rows (straight alpha) with its hot spot inside
+  // it; false when the desktop cannot make it (the cursor is unchanged).
+  virtual bool set_picture_cursor(const std::uint8_t* /*bgra*/, int /*w*/, int /*h*/, int /*hot_x*/,
+                                  int /*hot_y*/) {
+    return false;
+  }
+  // Moves the cursor to a client position of window `index`.
+  virtual void warp_in_window(int /*index*/, int /*x*/, int /*y*/) {}
+  // Main thread, while a menu is open: waits up to `timeout_ms` for the
+  // main window's next key or mouse event (other events are handled as
+  // usual). false when nothing came; without a desktop, `out` says close.
+  virtual bool next_modal_input(ModalInput& out, int /*timeout_ms*/) {
+    out = ModalInput{};
+    return true;
+  }
+  // Queues a chosen menu command for the handler (any thread).
+  virtual void post_menu_command(int /*id*/) {}
+  virtual void set_menu_command_handler(MenuCommandHandler /*handler*/) {}
+
   // A Yes/No question box; nullopt when no box could be shown.
   virtual std::optional<bool> ask_yes_no(const std::string& /*caption_utf8*/,
                                          const std::string& /*text_utf8*/) {

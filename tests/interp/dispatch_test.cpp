@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "base/command_slots.h"
+#include "commands/desktop_commands.h"
 #include "commands/image_commands.h"
 #include "commands/message_commands.h"
 #include "commands/movie_commands.h"
@@ -103,6 +104,8 @@ TEST(CommandTable, RuntimeHandlersAndBuilderDefinitionsCoverTheSameSlots) {
   commands::install_sound_commands(*run.in);
   commands::install_movie_commands(*run.in);
   commands::install_system_commands(*run.in);
+  commands::DesktopServices desktop;
+  commands::install_desktop_commands(*run.in, desktop);
   const std::vector<qbn_writer::CommandSpec> defs = qbn_writer::standard_command_definitions();
   ASSERT_EQ(defs.size(), qbn::kCommandSlots);
   for (std::size_t slot = 0; slot < qbn::kCommandSlots; ++slot) {

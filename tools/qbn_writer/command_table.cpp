@@ -417,6 +417,92 @@ Keywords sound_get_keywords() {
                    {"level1", kInt}, {"level2", kInt},   {"decoded", kInt},    {"result", kInt}});
 }
 
+Keywords window_set_keywords() {
+  return keywords({{"window", kInt},
+                   {"title", kText},
+                   {"alpha", kInt},
+                   {"show", kInt},
+                   {"x", kInt},
+                   {"y", kInt},
+                   {"stacking", kInt},
+                   {"width", kInt},
+                   {"height", kInt},
+                   {"fit_width", kInt},
+                   {"fit_height", kInt},
+                   {"foreground", kInt},
+                   {"maximise_box", kInt},
+                   {"screen_mode", kInt},
+                   {"show_state", kInt},
+                   {"maximise", kInt},
+                   {"allow_maximise", kInt},
+                   {"allow_minimise", kInt},
+                   {"close_state", kInt},
+                   {"flash", kInt},
+                   {"flash_interval", kInt},
+                   {"layer_set", kText},
+                   {"menu", kText},
+                   {"shape", kText},
+                   {"drag", kText},
+                   {"sizing_border", kInt}});
+}
+
+Keywords window_get_keywords() {
+  return keywords({{"window", kInt},
+                   {"result", kInt},
+                   {"exists", kInt},
+                   {"alpha", kInt},
+                   {"show", kInt},
+                   {"active", kInt},
+                   {"title", kInt},
+                   {"x", kInt},
+                   {"y", kInt},
+                   {"k9", kInt},
+                   {"width", kInt},
+                   {"height", kInt},
+                   {"client_width", kInt},
+                   {"client_height", kInt},
+                   {"monitor", kInt},
+                   {"full_screen", kInt},
+                   {"maximised", kInt},
+                   {"minimised", kInt}});
+}
+
+Keywords menu_item_set_keywords() {
+  return keywords({{"path", kText},
+                   {"text", kText},
+                   {"order", kInt},
+                   {"show", kInt},
+                   {"enabled", kInt},
+                   {"checked", kInt},
+                   {"id", kInt}});
+}
+
+Keywords menu_item_get_keywords() {
+  return keywords({{"result", kInt},
+                   {"path", kText},
+                   {"text", kInt},
+                   {"exists", kInt},
+                   {"order", kInt},
+                   {"show", kInt},
+                   {"enabled", kInt},
+                   {"checked", kInt},
+                   {"id", kInt}});
+}
+
+Keywords cursor_set_keywords() {
+  return keywords({{"show", kInt},
+                   {"delay", kInt},
+                   {"reveal_on_move", kInt},
+                   {"reveal_on_click", kInt},
+                   {"reveal_on_wheel", kInt},
+                   {"x", kInt},
+                   {"y", kInt},
+                   {"shape", kInt},
+                   {"hot_x", kInt},
+                   {"hot_y", kInt},
+                   {"layer", kText}});
+}
+
 Keywords movie_play_keywords() {
   return keywords({{"file", kText},
                    {"play", kInt},
@@ -451,6 +537,27 @@ const SlotKeywords kSlotKeywords[] = {
        return keywords({{"name", kText}, {"number", kInt}});
      }},
     {qbn::kSlotLayerGet, layer_get_keywords},
+    {qbn::kSlotWindowSet, window_set_keywords},
+    {qbn::kSlotWindowHide,
+     [] {
+       return keywords({{"window", kInt}});
+     }},
+    {qbn::kSlotWindowGet, window_get_keywords},
+    {qbn::kSlotMenuItemSet, menu_item_set_keywords},
+    {qbn::kSlotPopupMenu,
+     [] {
+       return keywords({{"path", kText}, {"action", kInt}});
+     }},
+    {qbn::kSlotMenuItemDelete,
+     [] {
+       return keywords({{"path", kText}});
+     }},
+    {qbn::kSlotMenuItemGet, menu_item_get_keywords},
+    {qbn::kSlotCursorSet, cursor_set_keywords},
+    {qbn::kSlotTrayIconSet,
+     [] {
+       return keywords({{"action", kInt}, {"tip", kText}, {"icon", kText}, {"menu", kText}});
+     }},
     {qbn::kSlotSoundSet, sound_set_keywords},
     {qbn::kSlotSoundDelete,
      [] {
