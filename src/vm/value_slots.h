@@ -32,6 +32,17 @@ class ValueSlots {
   static constexpr std::size_t kKeywords = 100;
 
   void clear_map() { map_.fill(0); }
+  // Every slot and the map as at construction; the text buffers keep their
+  // allocations.
+  void restart() {
+    for (ValueSlot& s : slots_) {
+      std::string text = std::move(s.text);
+      text.clear();
+      s = ValueSlot{};
+      s.text = std::move(text);
+    }
+    clear_map();
+  }
   void map(std::size_t keyword, std::size_t slot) {
     map_[keyword] = static_cast<std::uint8_t>(slot);
   }
