@@ -4,9 +4,11 @@
 // every field the loader and the interpreter check comes from the input.
 // Each input runs twice, through the expressions' compact form and from their
 // bytes; both runs must end with the same variables and messages.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +24,38 @@
 namespace {
 
 using namespace mireta;
+
+// Reals are the same when their bits are, or when both are not numbers.
+bool same_reals(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+    if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return false;
+  }
+  return true;
+}
+
+bool same_variables(const vm::VariableTable& a, const vm::VariableTable& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t v = 0; v < a.size(); ++v) {
+    const vm::Variable& x = a[v];
+    const vm::Variable& y = b[v];
+    if (x.kind != y.kind || x.value_type != y.value_type ||
+        x.dimension_count != y.dimension_count || x.dimensions != y.dimensions ||
+        x.element_count != y.element_count || x.integers != y.integers || x.texts != y.texts ||
+        !same_reals(x.reals, y.reals))
+      return false;
+  }
+  return true;
+}
+
+bool same_messages(const std::vector<platform::DialogRequest>& a,
+                   const std::vector<platform::DialogRequest>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].number != b[i].number || a[i].text != b[i].text) return false;
+  return true;
+}
 
 class Input {
  public:
@@ -74,10 +108,11 @@ struct Host final : vm::InterpreterHost {
 constexpr std::int32_t kScreenWidth = 64;
 constexpr std::int32_t kScreenHeight = 48;
 
-// One program for the whole process, loaded once from the compiled data
-// files of a small game held in memory; script 0 is each input's. Between
-// inputs the program and the messages are reset to their start-up state;
-// the object trees and the interpreter are made anew (both small).
+// One engine for the whole process: the program is loaded once from the
+// compiled data files of a small game held in memory (script 0 is each
+// input's), and the object trees and the interpreter are made once. Between
+// runs the program, the interpreter and the messages go back to their
+// start-up state, so an input costs only its own commands.
 class World {
  public:
   World() {
@@ -89,55 +124,51 @@ class World {
     for (auto& [name, bytes] : files) files_[name] = std::move(bytes);
     program_ = std::make_unique<vm::CompiledProgram>(
         [this](std::string_view name) { return read(name); }, messages_, options_.script_key);
-    image::ObjectTrees trees;
-    trees.create(kScreenWidth, kScreenHeight, messages_);
-    Host host;
-    vm::Interpreter interpreter(*program_, messages_, host, trees, quit_);
-    program_->set_text_evaluator(interpreter.declaration_text_evaluator());
+    if (!trees_.create(kScreenWidth, kScreenHeight, messages_)) std::abort();
+    interpreter_ = std::make_unique<vm::Interpreter>(*program_, messages_, host_, trees_, quit_);
+    program_->set_text_evaluator(interpreter_->declaration_text_evaluator());
     if (!program_->load_all()) std::abort();
   }
-
-  // What a run leaves behind: every variable and every message.
-  struct Outcome {
-    std::string variables;
-    std::vector<std::pair<std::uint32_t, std::string>> messages;
-    bool operator==(const Outcome&) const = default;
-  };
 
   void set_script(const qbn_writer::ScriptFile& script) {
     files_[script_name_] = qbn_writer::write_script_file(script, options_.script_key);
   }
 
-  // Runs the script set last as script 0 from the program's start.
-  Outcome run(bool compact) {
+  // Runs the script set last as script 0 from the program's start, through
+  // the expressions' compact form and from their bytes; false when the two
+  // runs end with different variables or messages.
+  bool both_forms_agree() {
+    run(true);
+    first_variables_ = program_->variables();  // into the storage of the last input's
+    first_messages_ = sink_.shown;
+    run(false);
+    return same_variables(first_variables_, program_->variables()) &&
+           same_messages(first_messages_, sink_.shown);
+  }
+
+ private:
+  void run(bool compact) {
     sink_.shown.clear();
     quit_ = 0;
     messages_.start_new_run();
-    image::ObjectTrees trees;
-    Outcome out;
-    if (!trees.create(kScreenWidth, kScreenHeight, messages_)) return out;
-    Host host;
-    vm::Interpreter interpreter(*program_, messages_, host, trees, quit_);
+    host_.now = 0;
+    host_.counter = 0;
+    vm::Interpreter& interpreter = *interpreter_;
     interpreter.evaluator().set_compact_enabled(compact);
-    program_->set_text_evaluator(interpreter.declaration_text_evaluator());
-    if (program_->restart()) {
+    if (interpreter.restart() && program_->restart()) {
       const std::int32_t start = program_->find_label("SYSTEM_START");
       if (start >= 0 &&
           interpreter.start_system(program_->labels()[static_cast<std::size_t>(start)])) {
         interpreter.set_command_limit(2000);
         for (int frame = 0; frame < 8 && quit_ == 0; ++frame) {
-          ++host.counter;
+          ++host_.counter;
           interpreter.run_pass();
-          host.now += 16;
+          host_.now += 16;
         }
       }
     }
-    out.variables = vm::variables_to_json(program_->variables());
-    for (const auto& shown : sink_.shown) out.messages.emplace_back(shown.number, shown.text);
-    return out;
   }
 
- private:
   std::optional<std::vector<std::uint8_t>> read(std::string_view name) const {
     auto it = files_.find(name);
     if (it == files_.end()) return std::nullopt;
@@ -151,6 +182,11 @@ class World {
   std::atomic<std::uint8_t> quit_{0};
   Messages messages_{sink_, quit_};
   std::unique_ptr<vm::CompiledProgram> program_;
+  image::ObjectTrees trees_;
+  Host host_;
+  std::unique_ptr<vm::Interpreter> interpreter_;
+  vm::VariableTable first_variables_;
+  std::vector<platform::DialogRequest> first_messages_;
 };
 
 }  // namespace
@@ -162,6 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 40 && !in.empty(); ++i) script.commands.push_back(read_command(in));
   if (script.commands.size() < 3) return 0;
   world.set_script(script);
-  if (!(world.run(true) == world.run(false))) std::abort();  // the two forms disagree
+  if (!world.both_forms_agree()) std::abort();
   return 0;
 }

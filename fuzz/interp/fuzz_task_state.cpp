@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "image/object_trees.h"
@@ -49,15 +50,18 @@ std::map<std::string, std::vector<std::uint8_t>> game() {
   return files;
 }
 
-// One program for the whole process, loaded once; between inputs it and the
-// messages go back to their start-up state, and the object trees (a small
-// screen) and the interpreter are made anew.
+// One engine for the whole process: the program is loaded once and the
+// object trees (a small screen) and the interpreter are made once; between
+// inputs the program, the interpreter and the messages go back to their
+// start-up state.
 class World {
  public:
   World()
       : files_(game()),
         program_([this](std::string_view name) { return read(name); }, messages_,
                  qbn_writer::MinimalGameOptions{}.script_key) {
+    if (!trees_.create(64, 48, messages_)) std::abort();
+    interpreter_ = std::make_unique<vm::Interpreter>(program_, messages_, host_, trees_, quit_);
     if (!program_.load_all()) std::abort();
   }
 
@@ -65,16 +69,14 @@ class World {
     sink_.shown.clear();
     quit_ = 0;
     messages_.start_new_run();
-    image::ObjectTrees trees;
-    if (!trees.create(64, 48, messages_)) return;
-    Host host;
-    vm::Interpreter interpreter(program_, messages_, host, trees, quit_);
-    if (!program_.restart()) return;
+    host_.counter = 0;
+    vm::Interpreter& interpreter = *interpreter_;
+    if (!interpreter.restart() || !program_.restart()) return;
     interpreter.start_system(program_.labels()[0]);
     interpreter.variables().table()[1000].texts.at(0) = text;
     interpreter.set_command_limit(200);
     for (int frame = 0; frame < 4 && quit_ == 0; ++frame) {
-      ++host.counter;
+      ++host_.counter;
       interpreter.run_pass();
     }
   }
@@ -91,6 +93,9 @@ class World {
   std::atomic<std::uint8_t> quit_{0};
   Messages messages_{sink_, quit_};
   vm::CompiledProgram program_;
+  image::ObjectTrees trees_;
+  Host host_;
+  std::unique_ptr<vm::Interpreter> interpreter_;
 };
 
 }  // namespace

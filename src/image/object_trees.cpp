@@ -30,13 +30,17 @@ bool ObjectTrees::create(std::int32_t screen_width, std::int32_t screen_height,
   if (create_layer_set(display.top, "W0", screen_width, screen_height, 1, messages) == nullptr)
     return false;
   task.base_path.clear();
-  if (create_node(task.top, "SYSTEM", false, 100, messages) == nullptr) return false;
+  if (!create_system_task(messages)) return false;
   sound.base_path = "S0";
   if (create_node(sound.top, "S0", true, 0, messages) == nullptr ||
       create_node(sound.top, "ROOT", false, 999999999, messages) == nullptr)
     return false;
   menu.base_path = "M0";
   return create_node(menu.top, "M0", true, 0, messages) != nullptr;
+}
+
+bool ObjectTrees::create_system_task(Messages& messages) {
+  return create_node(task.top, "SYSTEM", false, 100, messages) != nullptr;
 }
 
 }  // namespace mireta::image

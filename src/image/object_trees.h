@@ -30,6 +30,8 @@ class ObjectTrees {
   // group "S0" with the leaf "ROOT", menu group "M0". False after a reported
   // failure.
   bool create(std::int32_t screen_width, std::int32_t screen_height, Messages& messages);
+  // The start-up leaf "SYSTEM" of the task tree (part of create).
+  bool create_system_task(Messages& messages);
 
   ObjectTree display;
   ObjectTree task;

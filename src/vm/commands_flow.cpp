@@ -179,7 +179,10 @@ Step cmd_loop_end(Interpreter& in) {
   if (entry.count == -1 || entry.counter < entry.count) {
     ++entry.counter;
     t.conditional_depth = entry.saved_conditional_depth;
-    return next_or_error(in.jump_to(entry.body_start));
+    // The turn checks every command index before it runs it, with the same
+    // message a checked jump gives here.
+    t.next_index = entry.body_start;
+    return Step::kNext;
   }
   --t.loop_depth;
   entry.counter = entry.count = 0;

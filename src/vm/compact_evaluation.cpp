@@ -113,10 +113,10 @@ bool Evaluator::run_compact(std::span<const CompactOp> ops, bool real_arithmetic
       case code_of(CompactCode::kElementReal): {
         const std::size_t count = op.count;
         const Cell* first = top - count;
-        std::array<std::int64_t, kMaxIndices> values{};
+        std::array<std::int64_t, kMaxIndices>& values = index_values_;
         const std::size_t used = std::min(count, kMaxIndices);
         for (std::size_t i = 0; i < used; ++i) values[i] = first[i].i;
-        index_values_ = values;
+        for (std::size_t i = used; i < kMaxIndices; ++i) values[i] = 0;
         index_count_ = count;
         top = top - count - 1;  // back to the list's placeholder
         const std::uint32_t v = op.variable;
@@ -137,7 +137,9 @@ bool Evaluator::run_compact(std::span<const CompactOp> ops, bool real_arithmetic
         }
         last_.element = element;
         const bool real = op.code == code_of(CompactCode::kElementReal);
-        if (op.flag != 0) {
+        if (op.flag == kElementSystemInteger) {
+          top->i = variables_.system_integer(v, element);
+        } else if (op.flag == kElementReference) {
           const auto ref = static_cast<std::int64_t>((std::uint64_t{v} << 32) + element);
           if (real)
             top->r = static_cast<double>(ref);

@@ -187,7 +187,11 @@ class Decoder {
     CompactOp op;
     op.code = code_byte(real_now() ? CompactCode::kElementReal : CompactCode::kElementInteger);
     op.variable = list.variable;
-    op.flag = list.reference ? 1 : 0;
+    if (list.reference)
+      op.flag = kElementReference;
+    else if (!real_now() && list.variable < kFirstScriptVariable &&
+             system_variable_type(list.variable) == ValueType::kInteger)
+      op.flag = kElementSystemInteger;
     op.count = static_cast<std::uint16_t>(top_ - list.start - 1);
     if (out_.size() >= kMaxOps) return false;
     out_.push_back(op);

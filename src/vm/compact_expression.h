@@ -58,10 +58,15 @@ inline constexpr std::uint8_t kBinaryCount =
 inline constexpr std::uint8_t kRealForm = kBinaryCount;
 inline constexpr std::uint8_t kImmediateForm = 2 * kBinaryCount;
 
+// The flag of kElement*: the list gives a reference, or (integer arithmetic)
+// it reads an integer system variable without the type and reference checks.
+inline constexpr std::uint8_t kElementReference = 1;
+inline constexpr std::uint8_t kElementSystemInteger = 2;
+
 struct CompactOp {
   std::uint8_t code = 0;
-  // kElement*: 1 when the list gives a reference; kSystemInteger: 1 for an
-  // integer system variable read without the type and reference checks.
+  // kElement*: kElementReference or kElementSystemInteger; kSystemInteger: 1
+  // for an integer system variable read without the type and reference checks.
   std::uint8_t flag = 0;
   std::uint16_t count = 0;  // kElement*: number of indices
   std::uint32_t variable = 0;

@@ -65,8 +65,14 @@ bool CompiledProgram::load_declarations() {
 
 bool CompiledProgram::restart() {
   for (auto& script : loaded_) script.reset();
+  if (initial_variables_) {
+    variables_ = *initial_variables_;
+    return true;
+  }
   variables_.clear_all();
-  return initialise_globals();
+  if (!initialise_globals()) return false;
+  initial_variables_ = variables_;
+  return true;
 }
 
 bool CompiledProgram::initialise_globals() {
@@ -117,6 +123,7 @@ std::unique_ptr<CompiledProgram> load_program(ResourceReader reader, Messages& m
 }
 
 bool CompiledProgram::load_all() {
+  initial_variables_.reset();
   return load_messages() && load_commands() && load_header() && load_script_list() &&
          load_declarations() && initialise_globals() && load_labels();
 }

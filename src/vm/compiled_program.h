@@ -50,7 +50,9 @@ class CompiledProgram {
   bool load_all();
   // Back to the state load_all left, to run the program again without
   // reading its tables again: every script is read anew on first use and the
-  // global variables get their initial values again. False after a message.
+  // global variables get their initial values again (computed at the first
+  // restart and kept, so later restarts copy them into the storage the
+  // variables already have). False after a message.
   bool restart();
 
  private:
@@ -72,6 +74,7 @@ class CompiledProgram {
   LabelTable labels_;
   std::vector<VariableDeclaration> declarations_;
   VariableTable variables_;
+  std::optional<VariableTable> initial_variables_;  // after the first restart
   std::vector<std::unique_ptr<ScriptRecord>> loaded_;
 };
 

@@ -125,6 +125,16 @@ void Evaluator::evaluate(ExpressionBytes bytes, bool real_arithmetic, CompactSit
 
 // ---- the record loop
 
+void Evaluator::restart() {
+  reset_for_run(false);
+  last_ = {};
+  index_values_ = {};
+  last_compact_ = false;
+  load_mode_ = false;
+  load_error_ = false;
+  declaration_mode_ = false;
+}
+
 void Evaluator::reset_for_run(bool real_arithmetic) {
   real_arithmetic_ = real_arithmetic;
   next_pool_ = 1;

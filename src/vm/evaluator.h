@@ -69,6 +69,9 @@ class Evaluator {
   bool load_error() const { return load_error_; }
   void clear_load_error() { load_error_ = false; }
   void set_declaration_mode(bool on) { declaration_mode_ = on; }
+  // Forgets what earlier evaluations left (the last variable, the index
+  // values, the modes) for a program run again; the text buffers stay.
+  void restart();
 
  private:
   struct IndexFrame {

@@ -46,6 +46,25 @@ bool Interpreter::start_system(const Label& start) {
   return true;
 }
 
+bool Interpreter::restart() {
+  free_removed();
+  while (trees_.task.top.first_child != nullptr) remove_task(*trees_.task.top.first_child);
+  free_removed();
+  records_.clear();
+  handlers_.clear();
+  task_ = nullptr;
+  node_ = nullptr;
+  command_index_ = 0;
+  command_limit_ = UINT64_MAX;
+  evaluator_.restart();
+  slots_.restart();
+  settings_ = EngineSettings{};
+  timers_ = PlayTimers{};
+  own_random_.seed(std::mt19937::default_seed);
+  text_scratch_.clear();
+  return trees_.create_system_task(messages_);
+}
+
 TextEvaluator Interpreter::declaration_text_evaluator() {
   return [this](std::span<const std::uint8_t> bytes) -> std::optional<std::string> {
     std::string text;
@@ -131,35 +150,38 @@ void Interpreter::run_turn(image::ObjectNode& node, TaskRecord& task) {
   if (message_window_ != nullptr) message_window_->display_step(task);
   if (task.message_wait != 0) return;
   if (waiting(task)) return;
-  Step step = Step::kNext;
-  while (step == Step::kNext && !quitting()) step = dispatch();
+  // The turn: one command after another until a handler ends it. The task
+  // record stays in place for the whole turn (removed tasks are freed after
+  // the pass), and its script and handlers are read again for every command
+  // because a handler may switch them.
+  while (!quitting()) {
+    const std::int32_t i = task.next_index;
+    const ScriptRecord* script = task.script;
+    if (script == nullptr || i < 0 || static_cast<std::size_t>(i) >= script->commands.size()) {
+      messages_.show_message_at(msg::kEmptyCommandSlot, true);
+      return;
+    }
+    if (command_limit_ == 0) {
+      set_quit();
+      return;
+    }
+    --command_limit_;
+    task.next_index = i + 1;
+    command_index_ = i;
+    task.last_line = script->commands[static_cast<std::size_t>(i)].line;
+    if (settings_.run_when_inactive == 0 && settings_.paused != 0 && !wait_while_paused()) return;
+    const Step step = task.handlers[i](*this);
+    if (facts_.debug_mode) host_.after_debug_command();
+    if (step != Step::kNext) return;
+  }
 }
 
-Step Interpreter::dispatch() {
-  TaskRecord& task = *task_;
-  const std::int32_t i = task.next_index;
-  if (task.script == nullptr || i < 0 ||
-      static_cast<std::size_t>(i) >= task.script->commands.size()) {
-    messages_.show_message_at(msg::kEmptyCommandSlot, true);
-    return Step::kError;
+bool Interpreter::wait_while_paused() {
+  // Paused while the main window is inactive: wait here until it is active again.
+  while (settings_.paused != 0) {
+    if (!host_.pump_while_paused() || quitting()) return false;
   }
-  if (command_limit_ == 0) {
-    set_quit();
-    return Step::kWait;
-  }
-  --command_limit_;
-  task.next_index = i + 1;
-  command_index_ = i;
-  task.last_line = task.script->commands[static_cast<std::size_t>(i)].line;
-  if (settings_.run_when_inactive == 0 && settings_.paused != 0) {
-    // Paused while the main window is inactive: wait here until it is active again.
-    while (settings_.paused != 0) {
-      if (!host_.pump_while_paused() || quitting()) return Step::kWait;
-    }
-  }
-  const Step result = task.handlers[i](*this);
-  if (facts_.debug_mode) host_.after_debug_command();
-  return result;
+  return true;
 }
 
 const Handler* Interpreter::handlers_for(std::uint32_t script) {
@@ -185,13 +207,9 @@ bool Interpreter::switch_script(TaskRecord& task, std::uint32_t n) {
   return true;
 }
 
-bool Interpreter::jump_to(std::int64_t target) {
-  if (target < 0 || static_cast<std::uint64_t>(target) >= task_->script->commands.size()) {
-    messages_.show_message_at(msg::kEmptyCommandSlot, true);
-    return false;
-  }
-  task_->next_index = static_cast<std::int32_t>(target);
-  return true;
+bool Interpreter::report_bad_target() {
+  messages_.show_message_at(msg::kEmptyCommandSlot, true);
+  return false;
 }
 
 const Label* Interpreter::find_label_or_report(std::string_view name) {

@@ -66,6 +66,14 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
 
   // Evaluates the initial texts of declarations (CompiledProgram::set_text_evaluator).
   TextEvaluator declaration_text_evaluator();
+  // Back to the state construction left, to run the program again after
+  // CompiledProgram::restart in the same engine (tools and fuzzing): every
+  // task leaves the task tree, which gets its leaf "SYSTEM" again; the
+  // handler lists of the old scripts are dropped; the evaluator, value
+  // slots, settings, play timers, own random numbers and command limit start
+  // again. The system facts and attached services stay; so do text buffers.
+  // False after a reported failure.
+  bool restart();
   // Makes the task SYSTEM (the leaf "SYSTEM" of the task tree) start at the label.
   bool start_system(const Label& start);
   // One script pass over the task tree; removed tasks are freed afterwards.
@@ -153,7 +161,12 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   // Switches `task` to script n (loaded on first use); false after a message.
   bool switch_script(TaskRecord& task, std::uint32_t n);
   // Sets the next command of the current task, checked against the script.
-  bool jump_to(std::int64_t target);
+  bool jump_to(std::int64_t target) {
+    if (target < 0 || static_cast<std::uint64_t>(target) >= task_->script->commands.size())
+      return report_bad_target();
+    task_->next_index = static_cast<std::int32_t>(target);
+    return true;
+  }
   // The label's record, or nullptr after 108180 naming it.
   const Label* find_label_or_report(std::string_view name);
   // Makes `label` the current task's position (script switch included).
@@ -179,7 +192,8 @@ class Interpreter final : public SystemVariableSource, public PositionSource {
   void run_task_tree(image::ObjectNode& parent);
   void run_turn(image::ObjectNode& node, TaskRecord& task);
   bool waiting(TaskRecord& task);
-  Step dispatch();
+  bool wait_while_paused();
+  bool report_bad_target();  // 900050, false
   bool decode(bool call);
   const Handler* handlers_for(std::uint32_t script);
   void free_removed();

@@ -31,8 +31,26 @@ class ValueSlots {
   static constexpr std::size_t kCount = 100;  // slot 0 and slots 1-99
   static constexpr std::size_t kKeywords = 100;
 
-  void clear_map() { map_.fill(0); }
+  // Clears the entries the last decoding wrote (all of them were written
+  // through map()).
+  void clear_map() {
+    for (std::size_t i = 0; i < mapped_count_; ++i) map_[mapped_[i]] = 0;
+    mapped_count_ = 0;
+  }
+  // Every slot and the map as at construction; the text buffers keep their
+  // allocations.
+  void restart() {
+    for (ValueSlot& s : slots_) {
+      std::string text = std::move(s.text);
+      text.clear();
+      s = ValueSlot{};
+      s.text = std::move(text);
+    }
+    map_.fill(0);
+    mapped_count_ = 0;
+  }
   void map(std::size_t keyword, std::size_t slot) {
+    if (map_[keyword] == 0) mapped_[mapped_count_++] = static_cast<std::uint8_t>(keyword);
     map_[keyword] = static_cast<std::uint8_t>(slot);
   }
   ValueSlot& slot(std::size_t i) { return slots_[i]; }
@@ -49,6 +67,8 @@ class ValueSlots {
  private:
   std::array<ValueSlot, kCount> slots_{};
   std::array<std::uint8_t, kKeywords> map_{};
+  std::array<std::uint8_t, kKeywords> mapped_{};  // keywords with a map entry
+  std::size_t mapped_count_ = 0;
 };
 
 }  // namespace mireta::vm

@@ -341,5 +341,61 @@ TEST(CompactForm, ProgramsEndAlikeInBothForms) {
   }
 }
 
+// A program run again in the same engine, after the program and the
+// interpreter have restarted, ends as its first run did: no task, setting,
+// timer, evaluator output or variable of the first run is left behind.
+TEST(CompactForm, ARestartedRunEndsAsTheFirstRun) {
+  std::vector<std::string> programs(std::begin(kPrograms), std::end(kPrograms));
+  programs.emplace_back(R"(GLOBAL INT seen[3] = 0
+GLOBAL INT grid[2, 2] = 4
+*SYSTEM_START
+WAIT 2
+seen[0] = $1[2]
+seen[1] = $48
+seen[2] = grid[1, 1]
+grid[1, 1] += 1
+INT_DECLARE $1001[5] = 9
+SWITCH_SET #2=0
+WAIT 2
+ENGINE_SET timer2=0
+TASK "left" label="IDLE" order=1
+WAIT 1
+QUIT
+*IDLE
+WAIT 1000
+JUMP "IDLE"
+)");
+  for (const std::string& program : programs) {
+    for (const bool compact : {true, false}) {
+      ScriptRun run(program);
+      ASSERT_TRUE(run.started) << program;
+      run.in->evaluator().set_compact_enabled(compact);
+      const std::uint32_t start_ms = run.host.now;
+      run.frames(6);
+      const std::string first_variables = variables_to_json(run.program->variables());
+      const auto first_messages = run.capture.sink.shown;
+      const std::uint8_t first_switch = run.in->settings().switches[1];
+      const std::int32_t first_tasks = run.trees.task.top.child_count;
+      for (int again = 0; again < 2; ++again) {
+        run.capture.sink.shown.clear();
+        run.capture.quit = 0;
+        run.capture.messages.start_new_run();
+        run.host.now = start_ms;
+        ASSERT_TRUE(run.in->restart() && run.program->restart()) << program;
+        const std::int32_t label = run.program->find_label("SYSTEM_START");
+        ASSERT_GE(label, 0);
+        ASSERT_TRUE(run.in->start_system(run.program->labels()[static_cast<std::size_t>(label)]));
+        run.frames(6);
+        EXPECT_EQ(variables_to_json(run.program->variables()), first_variables) << program;
+        ASSERT_EQ(run.capture.sink.shown.size(), first_messages.size()) << program;
+        for (std::size_t i = 0; i < first_messages.size(); ++i)
+          EXPECT_EQ(run.capture.sink.shown[i].text, first_messages[i].text) << program;
+        EXPECT_EQ(run.in->settings().switches[1], first_switch) << program;
+        EXPECT_EQ(run.trees.task.top.child_count, first_tasks) << program;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mireta::vm::testing

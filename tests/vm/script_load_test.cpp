@@ -229,6 +229,12 @@ TEST(LoadScript, RestartRereadsScriptsAndStartsVariablesAgain) {
   EXPECT_EQ(again->commands[0].opcode, 102);
   EXPECT_EQ(game.files.reads["qsbin\\qst00001.qbn"], 2);
   EXPECT_EQ(vars[1500].integers, (std::vector<std::int64_t>{9, 9, 9}));
+  // Every later restart starts from the same values.
+  vars[1502].reals = {1.5, 2.5};
+  ASSERT_TRUE(game.program->restart());
+  EXPECT_EQ(vars[1502].reals, std::vector<double>{0.25});
+  EXPECT_EQ(vars[1500].value_type, 0);
+  EXPECT_TRUE(vars[1500].integers.empty());
 }
 
 TEST(LoadScript, WrongKeyDoesNotYieldTheScript) {
