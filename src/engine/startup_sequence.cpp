@@ -334,7 +334,10 @@ bool StartupSequence::check_screen_size() {
 }
 
 bool StartupSequence::start_script_system() {
-  auto reader = [this](std::string_view name) { return read_engine_file(name); };
+  // The program keeps its reader, and outlives this start-up.
+  auto reader = [&game = game_](std::string_view name) {
+    return game.resources->read_engine_file(name);
+  };
   game_.program = std::make_unique<vm::CompiledProgram>(
       reader, messages_, options_.script_key.value_or(config::kDefaultScriptKey));
   if (!start_interpreter() || !game_.program->load_all()) {
@@ -426,20 +429,21 @@ bool StartupSequence::start_image_commands() {
   game_.image_services = std::make_unique<commands::ImageCommandServices>();
   game_.image_services->loader = game_.image_loader.get();
   game_.image_services->resources = game_.resources.get();
-  game_.image_services->mouse_position = [this](int window, std::int64_t& x, std::int64_t& y) {
-    const input::MousePosition mouse = input_.devices().mouse(window);
+  game_.image_services->mouse_position = [&input = input_](int window, std::int64_t& x,
+                                                           std::int64_t& y) {
+    const input::MousePosition mouse = input.devices().mouse(window);
     x = mouse.x;
     y = mouse.y;
     return true;
   };
-  game_.image_services->compose_layer_set = [this](image::ObjectNode& node) {
-    display::WindowComposer* composer = windows_.composer();
+  game_.image_services->compose_layer_set = [&windows = windows_](image::ObjectNode& node) {
+    display::WindowComposer* composer = windows.composer();
     return composer != nullptr ? composer->compose_now(node) : 0;
   };
   game_.image_services->routines = game_.pixel_routines;
   game_.image_services->fonts = game_.fonts.get();
-  game_.image_services->workers = [this]() -> display::WorkerPool* {
-    display::WindowComposer* composer = windows_.composer();
+  game_.image_services->workers = [&windows = windows_]() -> display::WorkerPool* {
+    display::WindowComposer* composer = windows.composer();
     return composer != nullptr ? &composer->pool() : nullptr;
   };
   game_.interpreter->services().attach(*game_.image_services);
@@ -449,8 +453,8 @@ bool StartupSequence::start_image_commands() {
   // A save cut short by a crash leaves its temporary file; the save file
   // itself is whole (the old or the new one).
   persist::remove_interrupted_saves(game_.save_services->save_folder);
-  game_.save_services->reset_frame_timer = [this] { windows_.reset_pacing(); };
-  game_.save_services->files_written = [this] { game_.resources->forget_loose_misses(); };
+  game_.save_services->reset_frame_timer = [&windows = windows_] { windows.reset_pacing(); };
+  game_.save_services->files_written = [&game = game_] { game.resources->forget_loose_misses(); };
   game_.interpreter->services().attach(*game_.save_services);
   commands::install_save_commands(*game_.interpreter);
   game_.message_services = commands::MessageServices::make(*game_.fonts, &input_.devices().table());
@@ -551,13 +555,13 @@ void StartupSequence::start_system_commands() {
                                             platform::join_path(f.documents_folder, brand)});
   services->save_folder = f.save_folder;
   services->clipboard = &platform_.clipboard();
-  services->on_desktop_thread = [this](const std::function<void()>& work) {
-    windows_.run_on_main_thread(work);
+  services->on_desktop_thread = [&windows = windows_](const std::function<void()>& work) {
+    windows.run_on_main_thread(work);
   };
   services->spawner = &platform_.spawner();
-  services->dropped_paths = [this] {
+  services->dropped_paths = [&windows = windows_] {
     std::vector<std::string> native;
-    for (const std::string& p : windows_.dropped_paths())
+    for (const std::string& p : windows.dropped_paths())
       native.push_back(platform::engine_to_native(p));
     return native;
   };
