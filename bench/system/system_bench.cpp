@@ -156,33 +156,13 @@ void BM_CsvFieldsAsStringsMegabyte(benchmark::State& state) {
 BENCHMARK(BM_CsvFieldsAsStringsMegabyte);
 
 // The floor: fields cut at every comma and line feed with memchr, no quotes,
-// blanks or double-byte characters considered; a std::string per field.
-void BM_MemchrSplitStringsMegabyte(benchmark::State& state) {
+// blanks or double-byte characters considered; a `Field` (std::string or
+// std::string_view) per field.
+template <typename Field>
+void memchr_split_megabyte(benchmark::State& state) {
   const std::vector<std::uint8_t>& data = csv_megabyte();
   for (auto _ : state) {
-    std::vector<std::string> fields;
-    const char* p = reinterpret_cast<const char*>(data.data());
-    const char* end = p + data.size();
-    while (p < end) {
-      const void* comma = std::memchr(p, ',', static_cast<std::size_t>(end - p));
-      const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      const char* stop = static_cast<const char*>(comma != nullptr ? comma : end);
-      if (newline != nullptr && static_cast<const char*>(newline) < stop)
-        stop = static_cast<const char*>(newline);
-      fields.emplace_back(p, stop);
-      p = stop + 1;
-    }
-    benchmark::DoNotOptimize(fields.data());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
-}
-BENCHMARK(BM_MemchrSplitStringsMegabyte);
-
-// The same floor handing out views, as the engine's reader does.
-void BM_MemchrSplitViewsMegabyte(benchmark::State& state) {
-  const std::vector<std::uint8_t>& data = csv_megabyte();
-  for (auto _ : state) {
-    std::vector<std::string_view> fields;
+    std::vector<Field> fields;
     const char* p = reinterpret_cast<const char*>(data.data());
     const char* end = p + data.size();
     while (p < end) {
@@ -197,6 +177,16 @@ void BM_MemchrSplitViewsMegabyte(benchmark::State& state) {
     benchmark::DoNotOptimize(fields.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
+void BM_MemchrSplitStringsMegabyte(benchmark::State& state) {
+  memchr_split_megabyte<std::string>(state);
+}
+BENCHMARK(BM_MemchrSplitStringsMegabyte);
+
+// The same floor handing out views, as the engine's reader does.
+void BM_MemchrSplitViewsMegabyte(benchmark::State& state) {
+  memchr_split_megabyte<std::string_view>(state);
 }
 BENCHMARK(BM_MemchrSplitViewsMegabyte);
 
