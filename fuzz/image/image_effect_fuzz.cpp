@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       image::crossfade_layers(pr, s.layer, d1.layer, d2.layer, x0, y0, v);
       break;
     case 4:
-      image::mask_transition(s.layer, d1.layer, d2.layer, d3.layer, x0, y0, v, p);
+      image::mask_transition(pr, s.layer, d1.layer, d2.layer, d3.layer, x0, y0, v, p);
       break;
     case 5:
       image::cut_out_difference(s.layer, d1.layer, x0, y0);
