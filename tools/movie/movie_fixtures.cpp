@@ -158,7 +158,10 @@ bool has_encoder(const std::string& name) {
 }
 
 std::vector<std::uint8_t> write_movie(const MovieSpec& spec) {
-  av_log_set_level(AV_LOG_ERROR);
+  // Quiet: the program-stream muxer reports every late audio packet as an
+  // error ("buffer underflow") although the file plays; real failures come
+  // back as return values and end the write.
+  av_log_set_level(AV_LOG_FATAL);
   const AVOutputFormat* format = av_guess_format(spec.container.c_str(), nullptr, nullptr);
   const AVCodec* vcodec = avcodec_find_encoder_by_name(spec.video_codec.c_str());
   const AVCodec* acodec =
