@@ -80,14 +80,27 @@ Samples click() {
   return out;
 }
 
+// White noise in [-1, 1) from a small linear congruential generator, so
+// every build writes the same sounds.
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) : seed_(seed) {}
+  double next() {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<double>(seed_ >> 8) / (1u << 24) * 2.0 - 1.0;
+  }
+
+ private:
+  std::uint32_t seed_;
+};
+
 // A page turn: filtered noise that rises and falls.
 Samples page() {
   Samples out(kRate * 3 / 10);
-  std::uint32_t seed = 1;
+  Noise noise_source(1);
   double smooth = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = static_cast<double>(seed >> 8) / (1u << 24) * 2.0 - 1.0;
+    const double noise = noise_source.next();
     smooth += 0.25 * (noise - smooth);
     const double t = static_cast<double>(i) / static_cast<double>(out.size());
     out[i] = static_cast<float>(0.6 * std::sin(M_PI * t) * std::sin(M_PI * t) * smooth);
@@ -98,11 +111,10 @@ Samples page() {
 // A transition swish: a tone gliding down under noise.
 Samples swish() {
   Samples out(kRate * 7 / 10);
-  std::uint32_t seed = 7;
+  Noise noise_source(7);
   double phase = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const double noise = static_cast<double>(seed >> 8) / (1u << 24) * 2.0 - 1.0;
+    const double noise = noise_source.next();
     const double t = static_cast<double>(i) / static_cast<double>(out.size());
     phase += 2 * M_PI * (900.0 - 600.0 * t) / kRate;
     out[i] = static_cast<float>(std::sin(M_PI * t) * (0.15 * noise + 0.2 * std::sin(phase)));
